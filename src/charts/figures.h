@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include "charts/plot_style.h"
+
+class QCustomPlot;
+class QCPTextElement;
+
+namespace da {
+
+// Figures are laid out at 100 pixels per inch: a 5 x 4 inch figure is 500 x 400 logical pixels.
+inline constexpr double figure_dpi = 100.0;
+
+// Line widths and marker sizes are given in points (1/72 inch).
+inline constexpr double points_to_pixels(double points)
+{
+    return points * figure_dpi / 72.0;
+}
+
+// The font of titles, axis labels and tick labels: families that cover Persian, at a size in pixels.
+QFont chart_font(int pixel_size);
+
+// Makes a new figure of the given size in inches with one axes rectangle, styled from the four
+// colour settings (axes background, tick/label colour, border/grid colour, title colour) and titled
+// `chart_name`. The figure has no parent, is registered as open and becomes the current figure.
+// Throws ColorError (the figure already deleted) when a colour setting it reads is not a colour.
+QCustomPlot* prepare_chart_figure(double width_in, double height_in, const QString& chart_name,
+                                  const PlotSettings& settings);
+
+// The figure made last by prepare_chart_figure, while it is open and alive; otherwise nullptr.
+QCustomPlot* current_figure();
+
+// The registry forgets the figure; the widget itself lives on for whoever owns it.
+void close_figure(QCustomPlot* figure);
+
+// Forgets every open figure and deletes those that no window has adopted as a child (a figure
+// embedded in a window belongs to that window and goes with it).
+void discard_all_figures();
+
+int open_figure_count();
+bool is_figure_open(const QCustomPlot* figure);
+
+// The title element that prepare_chart_figure put above the axes, or nullptr.
+QCPTextElement* figure_title(const QCustomPlot& figure);
+
+} // namespace da
