@@ -1,0 +1,62 @@
+// Times rebuilding the value grid with a given count until the view is idle, and reports the peak memory.
+// usage: grid_bench COUNT        prints "<seconds> <peak MB>"
+//        grid_bench --startup    starts the main window, waits until it is shown and idle, exits
+
+#include "app/app_theme.h"
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/prompts.h"
+#include "values/entry_grid_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+double peak_mb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void wait_until_idle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    da::apply_application_look(application);
+    da::QtPrompts prompts;
+    da::StdoutConsole console;
+    auto* app = new da::DataAnalyzerApp(prompts, console);
+    app->show();
+    if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) {
+        QTimer::singleShot(0, &application, [] { QApplication::quit(); });
+        QApplication::exec();
+        delete app;
+        return 0;
+    }
+    wait_until_idle();
+    const qint64 count = argc > 1 ? std::atoll(argv[1]) : 100000;
+    QElapsedTimer timer;
+    timer.start();
+    app->create_entries(count);
+    app->frame()->viewport()->repaint();
+    wait_until_idle();
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    std::printf("%.4f %.1f\n", seconds, peak_mb());
+    delete app;
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Qt does not let an exception pass through its event loop. Every command started from a menu item, a button
+// or a close button runs inside run_command, which reports what the command left unhandled on the console and
+// lets the event loop go on.
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace da {
+
+class Console;
+
+// The description of the exception being handled, for messages and console lines.
+QString describe_exception(std::exception_ptr error);
+
+void run_command(Console& console, const std::function<void()>& command) noexcept;
+
+} // namespace da

@@ -1,0 +1,227 @@
+#include "app/data_analyzer_app.h"
+
+#include "app/app_theme.h"
+#include "app/command_guard.h"
+#include "app/console.h"
+#include "app/prompts.h"
+#include "reports/temp_files.h"
+#include "values/entry_grid_view.h"
+#include "values/entry_model.h"
+#include "values/number_forms.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace da {
+
+DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), console_(console)
+{
+    declare_dpi_awareness();
+    // Widget and window scaling stay at Qt's own factor of 1.0; nothing to set.
+    setWindowTitle(QStringLiteral("محاسبه مقادیر آماری"));
+    resize(800, 600);
+
+    temp_files_ = std::make_unique<TempFiles>([this](const QString& line) { console_.line(line); });
+
+    auto* central = new QWidget(this);
+    auto* stack = new QVBoxLayout(central);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    setCentralWidget(central);
+
+    // The value area takes all extra width and height; the two regions under it keep their natural height.
+    entries_ = new EntryModel(this);
+    frame_ = new EntryGridView(entries_, central);
+    frame_->setMinimumHeight(60);
+    auto* frame_box = new QVBoxLayout;
+    frame_box->setContentsMargins(20, 20, 20, 20);
+    frame_box->addWidget(frame_);
+    stack->addLayout(frame_box, 1);
+
+    build_menu();
+    create_entries(10);
+    build_results_area(central);
+    build_button_bar(central);
+}
+
+DataAnalyzerApp::~DataAnalyzerApp() = default;
+
+void DataAnalyzerApp::run(const std::function<void()>& command)
+{
+    run_command(console_, command);
+}
+
+QAction* DataAnalyzerApp::add_menu_command(const QString& label, void (DataAnalyzerApp::*command)())
+{
+    // The items stand directly in the menu bar, with no drop-down menus.
+    QAction* action = menuBar()->addAction(label);
+    if (command)
+        connect(action, &QAction::triggered, this, [this, command] { run([this, command] { (this->*command)(); }); });
+    menu_actions_ << action;
+    return action;
+}
+
+void DataAnalyzerApp::connect_command(QPushButton* button, void (DataAnalyzerApp::*command)())
+{
+    if (command)
+        connect(button, &QPushButton::clicked, this, [this, command] { run([this, command] { (this->*command)(); }); });
+}
+
+void DataAnalyzerApp::build_menu()
+{
+    add_menu_command(QStringLiteral("افزودن خانه‌ها"), &DataAnalyzerApp::add_entries);
+    add_menu_command(QStringLiteral("انتخاب تحلیل‌های آماری"), nullptr);
+    add_menu_command(QStringLiteral("شخصی‌سازی نمودارها"), nullptr);
+    add_menu_command(QStringLiteral("نمایش نمودارها"), nullptr);
+    add_menu_command(QStringLiteral("ذخیره نتایج به CSV"), nullptr);
+    add_menu_command(QStringLiteral("ذخیره داده‌ها"), nullptr);
+    add_menu_command(QStringLiteral("بارگذاری داده‌ها"), nullptr);
+    add_menu_command(QStringLiteral("خروجی Word"), nullptr);
+}
+
+void DataAnalyzerApp::build_results_area(QWidget* central)
+{
+    result_frame_ = new QFrame(central);
+    auto* outer = new QVBoxLayout;
+    outer->setContentsMargins(0, 10, 0, 10);
+    outer->addWidget(result_frame_);
+    static_cast<QVBoxLayout*>(central->layout())->addLayout(outer, 0);
+
+    result_tree_ = new QTreeWidget(result_frame_);
+    const QStringList headings = {QStringLiteral("نام1"), QStringLiteral("مقدار1"), QStringLiteral("نام2"),
+                                  QStringLiteral("مقدار2")};
+    result_tree_->setColumnCount(4);
+    result_tree_->setHeaderLabels(headings);
+    result_tree_->setRootIsDecorated(false);
+    result_tree_->setItemsExpandable(false);
+    result_tree_->setUniformRowHeights(true);
+    result_tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    result_tree_->header()->setSectionResizeMode(QHeaderView::Stretch);
+    result_tree_->header()->setDefaultAlignment(Qt::AlignCenter);
+    result_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    result_tree_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const int row_height = result_tree_->fontMetrics().height() + 8;
+    result_tree_->setFixedHeight(result_tree_->header()->sizeHint().height() + 5 * row_height + 4);
+
+    // The table's own bar stays hidden; this one stands at the right edge and the two move together.
+    result_scroll_ = new QScrollBar(Qt::Vertical, result_frame_);
+    QScrollBar* inner = result_tree_->verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, result_scroll_, &QScrollBar::setRange);
+    connect(inner, &QScrollBar::valueChanged, result_scroll_, &QScrollBar::setValue);
+    connect(result_scroll_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    connect(inner, &QScrollBar::actionTriggered, result_scroll_, [this, inner] {
+        result_scroll_->setPageStep(inner->pageStep());
+        result_scroll_->setSingleStep(inner->singleStep());
+    });
+    result_scroll_->setRange(inner->minimum(), inner->maximum());
+
+    auto* row = new QHBoxLayout(result_frame_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* tree_box = new QVBoxLayout;
+    tree_box->setContentsMargins(10, 10, 10, 10);
+    tree_box->addWidget(result_tree_);
+    row->addLayout(tree_box, 1);
+    row->addWidget(result_scroll_, 0);
+}
+
+void DataAnalyzerApp::build_button_bar(QWidget* central)
+{
+    button_frame_ = new QFrame(central);
+    auto* outer = new QVBoxLayout;
+    outer->setContentsMargins(0, 10, 0, 10);
+    outer->addWidget(button_frame_);
+    static_cast<QVBoxLayout*>(central->layout())->addLayout(outer, 0);
+
+    auto* row = new QHBoxLayout(button_frame_);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(20);
+    calculate_button_ = new QPushButton(QStringLiteral("محاسبه تحلیل‌های آماری"), button_frame_);
+    plot_button_ = new QPushButton(QStringLiteral("نمایش نمودارها"), button_frame_);
+    row->addWidget(calculate_button_);
+    row->addWidget(plot_button_);
+    row->addStretch(1);
+}
+
+QString DataAnalyzerApp::create_temp_file(const QString& suffix)
+{
+    return temp_files_->create_temp_file(suffix);
+}
+
+void DataAnalyzerApp::cleanup_temp_files()
+{
+    temp_files_->cleanup_temp_files();
+}
+
+void DataAnalyzerApp::create_entries(qint64 count)
+{
+    // Every rebuild starts afresh: texts and highlights of the old grid are gone.
+    frame_->reset();
+    entries_->reset(count);
+}
+
+void DataAnalyzerApp::add_entries()
+{
+    const auto answer = prompts_.ask_text(this, QStringLiteral("تعداد خانه‌ها"),
+                                          QStringLiteral("تعداد خانه‌های ورودی را وارد کنید:"));
+    const auto count = parse_count(answer);
+    if (!count || *count < 1) {
+        prompts_.error(this, QStringLiteral("لطفاً یک عدد صحیح وارد کنید."));
+        return;
+    }
+    if (*count > max_entry_count) {
+        prompts_.error(this, QStringLiteral("تعداد خانه‌ها نمی‌تواند بیشتر از %1 باشد.").arg(max_entry_count));
+        return;
+    }
+    create_entries(*count);
+}
+
+ValueList DataAnalyzerApp::get_data() const
+{
+    return read_value_list(entries_->texts());
+}
+
+void DataAnalyzerApp::destroy_open_windows()
+{
+    for (WindowSlot* slot : {&plot_window, &word_export_window, &plot_selection_window, &analysis_window,
+                             &customization_window}) {
+        if (window_exists(*slot))
+            (*slot)->destroy();
+    }
+}
+
+void DataAnalyzerApp::on_closing()
+{
+    bool left_event_loop = false;
+    try {
+        cleanup_temp_files();
+        destroy_open_windows();
+        QCoreApplication::exit(0);
+        left_event_loop = true;
+        hide();
+        deleteLater();
+    } catch (...) {
+        console_.line(QStringLiteral("خطا در بستن برنامه: %1").arg(describe_exception(std::current_exception())));
+        if (left_event_loop)
+            hide();
+    }
+}
+
+void DataAnalyzerApp::closeEvent(QCloseEvent* event)
+{
+    // The close button runs the orderly shutdown and nothing else; it decides whether the window goes.
+    event->ignore();
+    run([this] { on_closing(); });
+}
+
+} // namespace da

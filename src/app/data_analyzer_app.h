@@ -1,0 +1,101 @@
+#pragma once
+
+// The application object and main window. It owns every member and every secondary window for the run and
+// wires each command to the component that does the work.
+
+#include "app/secondary_window.h"
+
+#include "values/value_list.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QPushButton;
+class QScrollBar;
+class QTreeWidget;
+
+namespace da {
+
+class Console;
+class EntryGridView;
+class EntryModel;
+class Prompts;
+class TempFiles;
+
+class DataAnalyzerApp : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The largest grid the program builds. A million entries take well under 100 MB; ten million stay
+    // within a few hundred and still scroll smoothly. Beyond that the count dialog refuses.
+    static constexpr qint64 max_entry_count = 10'000'000;
+
+    DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* parent = nullptr);
+    ~DataAnalyzerApp() override;
+
+    // Getters
+    EntryModel& entries() const { return *entries_; }
+    EntryGridView* frame() const { return frame_; }
+    QTreeWidget* result_tree() const { return result_tree_; }
+    QScrollBar* result_scroll_bar() const { return result_scroll_; }
+    QPushButton* calculate_button() const { return calculate_button_; }
+    QPushButton* plot_button() const { return plot_button_; }
+    const QList<QAction*>& menu_actions() const { return menu_actions_; }
+    TempFiles& temp_files() const { return *temp_files_; }
+    Prompts& prompts() const { return prompts_; }
+    Console& console() const { return console_; }
+
+    // The five window slots.
+    WindowSlot plot_window;
+    WindowSlot word_export_window;
+    WindowSlot plot_selection_window;
+    WindowSlot analysis_window;
+    WindowSlot customization_window;
+
+    // Temporary image files.
+    QString create_temp_file(const QString& suffix = QStringLiteral(".png"));
+    void cleanup_temp_files();
+
+    // Value entry grid.
+    void create_entries(qint64 count);
+    void add_entries();
+    ValueList get_data() const;
+
+    // Orderly shutdown, bound to the main window's close button.
+    void on_closing();
+
+    // Runs a command inside the boundary that reports what it leaves unhandled on the console.
+    void run(const std::function<void()>& command);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_menu();
+    void build_results_area(QWidget* central);
+    void build_button_bar(QWidget* central);
+    QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*command)());
+    void connect_command(QPushButton* button, void (DataAnalyzerApp::*command)());
+    void destroy_open_windows();
+
+    Prompts& prompts_;
+    Console& console_;
+    SecondaryWindows windows_{this};
+    std::unique_ptr<TempFiles> temp_files_;
+    EntryModel* entries_ = nullptr;
+    EntryGridView* frame_ = nullptr;
+    QFrame* result_frame_ = nullptr;
+    QTreeWidget* result_tree_ = nullptr;
+    QScrollBar* result_scroll_ = nullptr;
+    QFrame* button_frame_ = nullptr;
+    QPushButton* calculate_button_ = nullptr;
+    QPushButton* plot_button_ = nullptr;
+    QList<QAction*> menu_actions_;
+};
+
+} // namespace da

@@ -1,0 +1,95 @@
+#include "app/prompts.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace da {
+
+QString message_title(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        return QStringLiteral("خطا");
+    case MessageKind::Warning:
+        return QStringLiteral("هشدار");
+    case MessageKind::Information:
+        return QStringLiteral("موفق");
+    }
+    return {};
+}
+
+void Prompts::error(QWidget* parent, const QString& text)
+{
+    message(parent, MessageKind::Error, message_title(MessageKind::Error), text);
+}
+
+void Prompts::warning(QWidget* parent, const QString& text)
+{
+    message(parent, MessageKind::Warning, message_title(MessageKind::Warning), text);
+}
+
+void Prompts::information(QWidget* parent, const QString& text)
+{
+    message(parent, MessageKind::Information, message_title(MessageKind::Information), text);
+}
+
+void QtPrompts::message(QWidget* parent, MessageKind kind, const QString& title, const QString& text)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == MessageKind::Error)
+        icon = QMessageBox::Critical;
+    else if (kind == MessageKind::Warning)
+        icon = QMessageBox::Warning;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+std::optional<QString> QtPrompts::ask_text(QWidget* parent, const QString& title, const QString& prompt)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+
+QStringList name_filters(const std::vector<FileFilter>& filters)
+{
+    QStringList list;
+    for (const auto& filter : filters)
+        list << QStringLiteral("%1 (%2)").arg(filter.name, filter.pattern);
+    return list;
+}
+
+std::optional<QString> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                       const std::vector<FileFilter>& filters, const QString& default_suffix)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(name_filters(filters));
+    if (!default_suffix.isEmpty())
+        dialog.setDefaultSuffix(default_suffix.startsWith(u'.') ? default_suffix.mid(1) : default_suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+std::optional<QString> QtPrompts::save_file_name(QWidget* parent, const std::vector<FileFilter>& filters,
+                                                 const QString& default_suffix)
+{
+    return run_file_dialog(parent, QFileDialog::AcceptSave, filters, default_suffix);
+}
+
+std::optional<QString> QtPrompts::open_file_name(QWidget* parent, const std::vector<FileFilter>& filters)
+{
+    return run_file_dialog(parent, QFileDialog::AcceptOpen, filters, QString());
+}
+
+} // namespace da

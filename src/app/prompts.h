@@ -1,0 +1,56 @@
+#pragma once
+
+// Everything modal the program shows goes through this one interface: message boxes, the save and open
+// dialogs and the count dialog. The application uses the Qt implementation; tests script the answers.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace da {
+
+enum class MessageKind { Error, Warning, Information };
+
+struct FileFilter
+{
+    QString name;    // e.g. "Word files"
+    QString pattern; // e.g. "*.docx"
+};
+
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    // A message box with one button; returns when the user has closed it.
+    virtual void message(QWidget* parent, MessageKind kind, const QString& title, const QString& text) = 0;
+    // A one-line text dialog; nothing when it was cancelled or closed.
+    virtual std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt) = 0;
+    // The system's save dialog, without title or initial name; nothing when cancelled.
+    virtual std::optional<QString> save_file_name(QWidget* parent, const std::vector<FileFilter>& filters,
+                                                  const QString& default_suffix) = 0;
+    // The system's open dialog, without title or initial name; nothing when cancelled.
+    virtual std::optional<QString> open_file_name(QWidget* parent, const std::vector<FileFilter>& filters) = 0;
+
+    void error(QWidget* parent, const QString& text);
+    void warning(QWidget* parent, const QString& text);
+    void information(QWidget* parent, const QString& text);
+};
+
+// The titles of the three kinds of box.
+QString message_title(MessageKind kind);
+
+class QtPrompts : public Prompts
+{
+public:
+    void message(QWidget* parent, MessageKind kind, const QString& title, const QString& text) override;
+    std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt) override;
+    std::optional<QString> save_file_name(QWidget* parent, const std::vector<FileFilter>& filters,
+                                          const QString& default_suffix) override;
+    std::optional<QString> open_file_name(QWidget* parent, const std::vector<FileFilter>& filters) override;
+};
+
+} // namespace da

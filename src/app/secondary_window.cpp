@@ -1,0 +1,154 @@
+#include "app/secondary_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+namespace da {
+
+SecondaryWindow::SecondaryWindow(QWidget* main_window, const QString& title, QSize size)
+    : QWidget(main_window, Qt::Window | Qt::Dialog)
+{
+    // A top-level window with the main window as parent is transient for it: the window manager keeps it
+    // above the main window as one of its dialogs.
+    setWindowTitle(title);
+    resize(size);
+}
+
+void SecondaryWindow::destroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    InputGrab::instance().release(this);
+    hide();
+    deleteLater();
+}
+
+void SecondaryWindow::closeEvent(QCloseEvent* event)
+{
+    // The close button runs the window's close operation, which decides what happens to the window.
+    event->ignore();
+    if (close_handler_)
+        close_handler_();
+}
+
+bool window_exists(const WindowSlot& slot)
+{
+    return slot && !slot->is_destroyed();
+}
+
+InputGrab& InputGrab::instance()
+{
+    static InputGrab* grab = new InputGrab; // lives until the process ends; installed on the application
+    return *grab;
+}
+
+InputGrab::InputGrab()
+{
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+QWidget* InputGrab::holder() const
+{
+    if (!holder_)
+        return nullptr;
+    if (auto* window = qobject_cast<SecondaryWindow*>(holder_.data()); window && window->is_destroyed())
+        return nullptr;
+    return holder_;
+}
+
+void InputGrab::take(QWidget* window)
+{
+    holder_ = window;
+}
+
+void InputGrab::release(QWidget* window)
+{
+    if (holder_ == window)
+        holder_ = nullptr;
+}
+
+namespace {
+
+bool is_input_event(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when `widget` lies inside `ancestor`, following parents across windows, so that a combo box's pop-up
+// counts as part of the window that holds the combo box.
+bool lies_within(const QWidget* widget, const QWidget* ancestor)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool InputGrab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!is_input_event(event->type()) || !watched->isWidgetType())
+        return false;
+    QWidget* holder_window = holder();
+    if (!holder_window)
+        return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (lies_within(target, holder_window))
+        return false;
+    // Message boxes and dialogs opened over any window, and pop-ups, keep working; Qt's own modality covers them.
+    const QWidget* window = target->window();
+    if (window->isModal() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        return false;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && lies_within(target, modal))
+        return false;
+    return true;
+}
+
+bool SecondaryWindows::focus_if_open(const WindowSlot& slot) const
+{
+    if (!window_exists(slot))
+        return false;
+    slot->raise();
+    slot->activateWindow();
+    slot->setFocus(Qt::ActiveWindowFocusReason);
+    return true;
+}
+
+SecondaryWindow* SecondaryWindows::create(WindowSlot& slot, const QString& title, QSize size,
+                                          std::function<void()> close_operation)
+{
+    auto* window = new SecondaryWindow(main_window_, title, size);
+    slot = window;
+    InputGrab::instance().take(window);
+    window->set_close_handler(std::move(close_operation));
+    return window;
+}
+
+void SecondaryWindows::close(WindowSlot& slot)
+{
+    if (slot)
+        slot->destroy();
+    slot = nullptr;
+}
+
+} // namespace da

@@ -1,0 +1,270 @@
+#include "values/entry_grid_view.h"
+
+#include "values/entry_model.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFrame>
+
+namespace da {
+
+namespace {
+
+constexpr int cell_margin = 5;
+
+QString entry_label(const QModelIndex& index)
+{
+    return QStringLiteral("مقدار %1:").arg(index.data(EntryModel::EntryNumberRole).toLongLong());
+}
+
+// The natural size of an ordinary line edit in the current style and font.
+QSize natural_line_edit_size(const QWidget* widget)
+{
+    QLineEdit probe;
+    if (widget)
+        probe.setFont(widget->font());
+    return probe.sizeHint();
+}
+
+} // namespace
+
+EntryDelegate::EntryDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void EntryDelegate::update_metrics(const QWidget* widget)
+{
+    box_size_ = natural_line_edit_size(widget);
+    const QFontMetrics metrics(widget ? widget->font() : QApplication::font());
+    label_height_ = metrics.height();
+    label_width_ = metrics.horizontalAdvance(QStringLiteral("مقدار 10000000:"));
+}
+
+QSize EntryDelegate::cell_size() const
+{
+    const int width = std::max(box_size_.width(), label_width_) + 2 * cell_margin;
+    const int height = label_height_ + box_size_.height() + 4 * cell_margin;
+    return {width, height};
+}
+
+QRect EntryDelegate::label_rect(const QRect& cell) const
+{
+    return {cell.left() + cell_margin, cell.top() + cell_margin, cell.width() - 2 * cell_margin, label_height_};
+}
+
+QRect EntryDelegate::box_rect(const QRect& cell) const
+{
+    const int top = cell.top() + label_height_ + 3 * cell_margin;
+    const int left = cell.left() + (cell.width() - box_size_.width()) / 2;
+    return {left, top, box_size_.width(), box_size_.height()};
+}
+
+void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!(index.flags() & Qt::ItemIsEnabled))
+        return; // the unused cells after the last entry
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    painter->save();
+
+    painter->setPen(option.palette.color(QPalette::WindowText));
+    painter->drawText(label_rect(option.rect), Qt::AlignRight | Qt::AlignVCenter, entry_label(index));
+
+    QStyleOptionFrame frame;
+    frame.initFrom(widget);
+    frame.rect = box_rect(option.rect);
+    frame.state = QStyle::State_Enabled | QStyle::State_Sunken;
+    frame.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, widget);
+    frame.midLineWidth = 0;
+    frame.palette = option.palette;
+    style->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, painter, widget);
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+        QRect text_rect = style->subElementRect(QStyle::SE_LineEditContents, &frame, widget);
+        text_rect.adjust(2, 1, -2, -1); // the line edit's own inner margins
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setClipRect(text_rect);
+        // A right-justified line edit whose cursor stands at the end shows the end of a long text.
+        painter->drawText(text_rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->setClipping(false);
+    }
+
+    const QVariant color = index.data(EntryModel::BorderColorRole);
+    if (color.isValid()) {
+        const int width = index.data(EntryModel::BorderWidthRole).toInt();
+        painter->setPen(QPen(QColor::fromString(color.toString()), width));
+        painter->setBrush(Qt::NoBrush);
+        const double inset = width / 2.0;
+        painter->drawRect(QRectF(frame.rect).adjusted(inset, inset, -inset, -inset));
+    }
+    painter->restore();
+}
+
+QSize EntryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return cell_size();
+}
+
+QWidget* EntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    auto* editor = new QLineEdit(parent);
+    editor->setAlignment(Qt::AlignRight);
+    // Every keystroke reaches the model at once, so a command run from the menu sees the text as typed.
+    auto* self = const_cast<EntryDelegate*>(this);
+    connect(editor, &QLineEdit::textEdited, self, [self, editor] { Q_EMIT self->commitData(editor); });
+    apply_border(editor, index);
+    editor_ = editor;
+    return editor;
+}
+
+void EntryDelegate::apply_border(QLineEdit* editor, const QModelIndex& index) const
+{
+    const QVariant color = index.data(EntryModel::BorderColorRole);
+    if (color.isValid()) {
+        const int width = index.data(EntryModel::BorderWidthRole).toInt();
+        editor->setStyleSheet(QStringLiteral("QLineEdit { border: %1px solid %2; padding: 1px 2px; }")
+                                  .arg(width)
+                                  .arg(QColor::fromString(color.toString()).name()));
+    } else {
+        editor->setStyleSheet({});
+    }
+}
+
+void EntryDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* line = static_cast<QLineEdit*>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    // Only a change made elsewhere (loading a file) replaces the text; the echo of the user's own typing
+    // must not move the cursor.
+    if (line->text() != text)
+        line->setText(text);
+    apply_border(line, index);
+}
+
+void EntryDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+}
+
+void EntryDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                         const QModelIndex&) const
+{
+    editor->setGeometry(box_rect(option.rect));
+}
+
+EntryGridView::EntryGridView(EntryModel* model, QWidget* parent)
+    : QTableView(parent), model_(model), delegate_(new EntryDelegate(this))
+{
+    setModel(model_);
+    setItemDelegate(delegate_);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(false);
+    connect(model_, &QAbstractItemModel::modelReset, this, &EntryGridView::on_model_reset);
+    apply_metrics();
+}
+
+void EntryGridView::apply_metrics()
+{
+    delegate_->update_metrics(this);
+    const QSize cell = delegate_->cell_size();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(cell.width());
+    verticalHeader()->setDefaultSectionSize(cell.height());
+    verticalScrollBar()->setSingleStep(cell.height() / 3);
+}
+
+void EntryGridView::on_model_reset()
+{
+    apply_metrics();
+    verticalScrollBar()->setValue(0);
+}
+
+void EntryGridView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        apply_metrics();
+}
+
+QSize EntryGridView::sizeHint() const
+{
+    return {600, 400};
+}
+
+QLineEdit* EntryGridView::active_editor() const
+{
+    QLineEdit* editor = delegate_->current_editor();
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+QRect EntryGridView::box_rect_of(qsizetype position)
+{
+    const QModelIndex index = model_->index_of(position);
+    scrollTo(index);
+    return delegate_->box_rect(visualRect(index));
+}
+
+QRect EntryGridView::label_rect_of(qsizetype position)
+{
+    const QModelIndex index = model_->index_of(position);
+    scrollTo(index);
+    return delegate_->label_rect(visualRect(index));
+}
+
+void EntryGridView::focus_entry(qsizetype position)
+{
+    const QModelIndex index = model_->index_of(position);
+    setFocus(Qt::MouseFocusReason);
+    if (currentIndex() != index)
+        setCurrentIndex(index);
+    else
+        edit(index);
+}
+
+void EntryGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    // Only the boxes take clicks, as separate line edits would; a click on a label or between boxes does nothing.
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled) ||
+        !delegate_->box_rect(visualRect(index)).contains(pos)) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    // A click on the current entry whose editor was closed (Escape, focus elsewhere) opens it again.
+    if (!active_editor())
+        edit(index);
+    // The click that opened the editor also places its cursor, as it would in a line edit.
+    if (QLineEdit* editor = active_editor(); editor && editor->geometry().contains(pos)) {
+        QMouseEvent press(QEvent::MouseButtonPress, editor->mapFrom(viewport(), event->position()),
+                          event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+        QCoreApplication::sendEvent(editor, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, editor->mapFrom(viewport(), event->position()),
+                            event->globalPosition(), event->button(), Qt::NoButton, event->modifiers());
+        QCoreApplication::sendEvent(editor, &release);
+    }
+}
+
+} // namespace da

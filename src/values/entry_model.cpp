@@ -1,0 +1,155 @@
+#include "values/entry_model.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace da {
+
+EntryModel::EntryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+std::optional<EntryBorder> EntryModel::border(qsizetype position) const
+{
+    const auto id = border_ids_[static_cast<size_t>(position)];
+    if (id == 0)
+        return std::nullopt;
+    return border_table_[id];
+}
+
+void EntryModel::reset(qsizetype count)
+{
+    beginResetModel();
+    // Fresh vectors rather than assign(): a smaller grid gives its memory back.
+    std::vector<QString>(static_cast<size_t>(count)).swap(texts_);
+    std::vector<std::uint16_t>(static_cast<size_t>(count), 0).swap(border_ids_);
+    border_table_.assign(1, EntryBorder{});
+    endResetModel();
+    Q_EMIT texts_changed();
+}
+
+void EntryModel::set_text(qsizetype position, const QString& text)
+{
+    auto& slot = texts_[static_cast<size_t>(position)];
+    if (slot == text)
+        return;
+    slot = text;
+    const auto index = index_of(position);
+    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    Q_EMIT texts_changed();
+}
+
+void EntryModel::replace_texts(std::vector<QString> texts)
+{
+    texts.resize(texts_.size());
+    texts_.swap(texts);
+    notify_all_changed({Qt::DisplayRole, Qt::EditRole});
+    Q_EMIT texts_changed();
+}
+
+std::uint16_t EntryModel::border_id(const EntryBorder& border)
+{
+    const auto found = std::find(border_table_.begin() + 1, border_table_.end(), border);
+    if (found != border_table_.end())
+        return static_cast<std::uint16_t>(found - border_table_.begin());
+    if (border_table_.size() >= 0xFFFF)
+        throw std::length_error("too many distinct entry borders");
+    border_table_.push_back(border);
+    return static_cast<std::uint16_t>(border_table_.size() - 1);
+}
+
+void EntryModel::set_border(qsizetype position, const EntryBorder& border)
+{
+    border_ids_[static_cast<size_t>(position)] = border_id(border);
+    const auto index = index_of(position);
+    Q_EMIT dataChanged(index, index, {BorderColorRole, BorderWidthRole});
+}
+
+void EntryModel::set_borders(const std::vector<std::pair<qsizetype, EntryBorder>>& borders)
+{
+    if (borders.empty())
+        return;
+    std::uint16_t last_id = 0;
+    const EntryBorder* last = nullptr;
+    for (const auto& [position, border] : borders) {
+        if (!last || !(*last == border)) {
+            last_id = border_id(border);
+            last = &border;
+        }
+        border_ids_[static_cast<size_t>(position)] = last_id;
+    }
+    notify_all_changed({BorderColorRole, BorderWidthRole});
+}
+
+void EntryModel::notify_all_changed(const QList<int>& roles)
+{
+    if (texts_.empty())
+        return;
+    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), roles);
+}
+
+QModelIndex EntryModel::index_of(qsizetype position) const
+{
+    return index(static_cast<int>(position / entries_per_row), static_cast<int>(position % entries_per_row));
+}
+
+qsizetype EntryModel::position_of(const QModelIndex& index) const
+{
+    return static_cast<qsizetype>(index.row()) * entries_per_row + index.column();
+}
+
+int EntryModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>((count() + entries_per_row - 1) / entries_per_row);
+}
+
+int EntryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : entries_per_row;
+}
+
+QVariant EntryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const auto position = position_of(index);
+    if (position >= count())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return texts_[static_cast<size_t>(position)];
+    case EntryNumberRole:
+        return QVariant::fromValue<qlonglong>(position + 1);
+    case BorderColorRole:
+    case BorderWidthRole: {
+        const auto id = border_ids_[static_cast<size_t>(position)];
+        if (id == 0)
+            return {};
+        const auto& b = border_table_[id];
+        return role == BorderColorRole ? QVariant(b.color) : QVariant(b.width);
+    }
+    default:
+        return {};
+    }
+}
+
+bool EntryModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const auto position = position_of(index);
+    if (position >= count())
+        return false;
+    set_text(position, value.toString());
+    return true;
+}
+
+Qt::ItemFlags EntryModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || position_of(index) >= count())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+} // namespace da

@@ -1,0 +1,99 @@
+#include "support/app_fixture.h"
+
+#include "values/entry_grid_view.h"
+#include "values/entry_model.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+namespace da::testing {
+namespace {
+
+using MainWindowTest = AppTest;
+
+TEST_F(MainWindowTest, StartsWithTitleSizeMenuTableAndButtons)
+{
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("محاسبه مقادیر آماری"));
+    EXPECT_EQ(app->size(), QSize(800, 600));
+
+    const QStringList expected_menu = {
+        QStringLiteral("افزودن خانه‌ها"),     QStringLiteral("انتخاب تحلیل‌های آماری"),
+        QStringLiteral("شخصی‌سازی نمودارها"), QStringLiteral("نمایش نمودارها"),
+        QStringLiteral("ذخیره نتایج به CSV"), QStringLiteral("ذخیره داده‌ها"),
+        QStringLiteral("بارگذاری داده‌ها"),    QStringLiteral("خروجی Word")};
+    QStringList menu;
+    for (QAction* action : app->menuBar()->actions()) {
+        EXPECT_EQ(action->menu(), nullptr) << "menu items run commands directly";
+        menu << action->text();
+    }
+    EXPECT_EQ(menu, expected_menu);
+
+    QTreeWidget* tree = app->result_tree();
+    ASSERT_EQ(tree->columnCount(), 4);
+    const QStringList headings = {QStringLiteral("نام1"), QStringLiteral("مقدار1"), QStringLiteral("نام2"),
+                                  QStringLiteral("مقدار2")};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(tree->headerItem()->text(c), headings[c]);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_FALSE(tree->rootIsDecorated());
+
+    EXPECT_EQ(app->calculate_button()->text(), QStringLiteral("محاسبه تحلیل‌های آماری"));
+    EXPECT_EQ(app->plot_button()->text(), QStringLiteral("نمایش نمودارها"));
+    EXPECT_LT(app->calculate_button()->geometry().left(), app->plot_button()->geometry().left());
+
+    EXPECT_EQ(app->entries().count(), 10);
+}
+
+TEST_F(MainWindowTest, RegionsStackAndOnlyTheValueAreaGrows)
+{
+    QCoreApplication::processEvents();
+    const auto frame_top = app->frame()->mapTo(app, QPoint(0, 0)).y();
+    const auto tree_top = app->result_tree()->mapTo(app, QPoint(0, 0)).y();
+    const auto button_top = app->calculate_button()->mapTo(app, QPoint(0, 0)).y();
+    EXPECT_LT(frame_top, tree_top);
+    EXPECT_LT(tree_top, button_top);
+
+    const int frame_height = app->frame()->height();
+    const int tree_height = app->result_tree()->height();
+    const int button_height = app->calculate_button()->height();
+    const int tree_width = app->result_tree()->width();
+    app->resize(1000, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->frame()->height(), frame_height + 200);
+    EXPECT_EQ(app->result_tree()->height(), tree_height);
+    EXPECT_EQ(app->calculate_button()->height(), button_height);
+    EXPECT_EQ(app->result_tree()->width(), tree_width + 200);
+}
+
+TEST_F(MainWindowTest, ResultScrollBarAndTableMoveTogether)
+{
+    for (int i = 0; i < 40; ++i)
+        app->result_tree()->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::number(i), "x", "y", "z"}));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = app->result_scroll_bar();
+    QScrollBar* inner = app->result_tree()->verticalScrollBar();
+    ASSERT_GT(inner->maximum(), 0);
+    EXPECT_EQ(bar->maximum(), inner->maximum());
+    bar->setValue(5);
+    EXPECT_EQ(inner->value(), 5);
+    app->result_tree()->scrollToItem(app->result_tree()->topLevelItem(39));
+    EXPECT_EQ(bar->value(), inner->value());
+    EXPECT_GT(bar->value(), 5);
+}
+
+TEST_F(MainWindowTest, UnhandledFailureInACommandGoesToTheConsoleAndTheLoopGoesOn)
+{
+    app->run([] { throw std::runtime_error("boom"); });
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines().front().contains(QStringLiteral("boom")));
+    bool ran = false;
+    app->run([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
+} // namespace da::testing

@@ -1,0 +1,13 @@
+#include "support/app_fixture.h"
+
+#include "values/entry_model.h"
+
+namespace da::testing {
+
+void AppTest::set_entry_texts(const QStringList& texts)
+{
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        app->entries().set_text(i, texts[i]);
+}
+
+} // namespace da::testing

@@ -1,0 +1,44 @@
+#pragma once
+
+// A main window driven headless: scripted prompts, a recording console, helpers to type into entries.
+
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "support/scripted_prompts.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace da::testing {
+
+class AppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app = new DataAnalyzerApp(prompts, console);
+        app->show();
+    }
+    void TearDown() override
+    {
+        delete app.data();
+        flush_deletions();
+    }
+
+    // Runs the deletions that windows schedule for themselves when they close.
+    static void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Puts texts into the first entries, as typing would leave them.
+    void set_entry_texts(const QStringList& texts);
+
+    ScriptedPrompts prompts;
+    RecordingConsole console;
+    QPointer<DataAnalyzerApp> app;
+};
+
+} // namespace da::testing

@@ -1,0 +1,57 @@
+#include "support/scripted_prompts.h"
+
+#include <gtest/gtest.h>
+
+namespace da::testing {
+
+std::vector<PromptCall> ScriptedPrompts::messages() const
+{
+    std::vector<PromptCall> result;
+    for (const auto& call : calls_) {
+        if (call.kind == PromptCall::Kind::Message)
+            result.push_back(call);
+    }
+    return result;
+}
+
+void ScriptedPrompts::message(QWidget* parent, MessageKind kind, const QString& title, const QString& text)
+{
+    calls_.push_back({PromptCall::Kind::Message, kind, title, text, {}, {}, parent});
+    if (!message_hooks_.empty()) {
+        auto hook = std::move(message_hooks_.front());
+        message_hooks_.pop_front();
+        hook();
+    }
+}
+
+std::optional<QString> ScriptedPrompts::next_answer()
+{
+    if (answers_.empty()) {
+        ADD_FAILURE() << "a dialog was shown but the test queued no answer for it";
+        return std::nullopt;
+    }
+    auto answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedPrompts::ask_text(QWidget* parent, const QString& title, const QString& prompt)
+{
+    calls_.push_back({PromptCall::Kind::AskText, MessageKind::Information, title, prompt, {}, {}, parent});
+    return next_answer();
+}
+
+std::optional<QString> ScriptedPrompts::save_file_name(QWidget* parent, const std::vector<FileFilter>& filters,
+                                                       const QString& default_suffix)
+{
+    calls_.push_back({PromptCall::Kind::SaveFile, MessageKind::Information, {}, {}, filters, default_suffix, parent});
+    return next_answer();
+}
+
+std::optional<QString> ScriptedPrompts::open_file_name(QWidget* parent, const std::vector<FileFilter>& filters)
+{
+    calls_.push_back({PromptCall::Kind::OpenFile, MessageKind::Information, {}, {}, filters, {}, parent});
+    return next_answer();
+}
+
+} // namespace da::testing
