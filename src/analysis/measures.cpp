@@ -1,0 +1,549 @@
+#include "analysis/measures.h"
+
+#include <gmp.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+namespace da {
+
+namespace {
+
+constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Holds the exact sum of any number of finite doubles as a fixed-point integer in units of 2^-1074 (the
+// smallest subnormal), so that nothing is lost whatever the magnitudes. Limbs carry 32 bits each and
+// are kept in 64-bit signed integers, which leaves room for 2^30 additions before carries must move up.
+class ExactSum
+{
+public:
+    void add(double x)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        const bool negative = (bits >> 63) != 0;
+        if (!negative) only_negative_zeros_ = false;
+        const int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
+        std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+        if (biased_exponent == 0 && mantissa == 0) return;
+        only_negative_zeros_ = false;
+        int offset = 0; // bit position of the mantissa's lowest bit, counted from 2^-1074
+        if (biased_exponent != 0) {
+            mantissa |= std::uint64_t{1} << 52;
+            offset = biased_exponent - 1;
+        }
+        const std::size_t index = static_cast<std::size_t>(offset / limb_bits);
+        const int shift = offset % limb_bits;
+        const auto part0 = static_cast<std::int64_t>((mantissa << shift) & limb_mask);
+        const auto part1 = static_cast<std::int64_t>((mantissa >> (limb_bits - shift)) & limb_mask);
+        const auto part2 = shift == 0 ? std::int64_t{0} : static_cast<std::int64_t>(mantissa >> (64 - shift));
+        if (negative) {
+            limbs_[index] -= part0;
+            limbs_[index + 1] -= part1;
+            limbs_[index + 2] -= part2;
+        } else {
+            limbs_[index] += part0;
+            limbs_[index + 1] += part1;
+            limbs_[index + 2] += part2;
+        }
+        if (++pending_ == max_pending) {
+            propagate_carries(limbs_);
+            pending_ = 0;
+        }
+    }
+
+    // The exact sum times 2^scale divided by divisor (a positive whole number up to 2^53), rounded once
+    // to the nearest double, ties to even, subnormal results included.
+    double quotient(double divisor, long scale = 0) const
+    {
+        Limbs magnitude = limbs_;
+        propagate_carries(magnitude);
+        const bool negative = magnitude.back() < 0;
+        if (negative) {
+            for (auto& limb : magnitude)
+                limb = -limb;
+            propagate_carries(magnitude);
+        }
+        std::array<std::uint32_t, limb_count> words{};
+        for (std::size_t i = 0; i < limb_count; ++i)
+            words[i] = static_cast<std::uint32_t>(magnitude[i]);
+
+        mpz_t sum;
+        mpz_init(sum);
+        mpz_import(sum, limb_count, -1, sizeof(std::uint32_t), 0, 0, words.data());
+        double result = 0.0;
+        if (mpz_sgn(sum) == 0)
+            result = only_negative_zeros_ ? -0.0 : 0.0;
+        else
+            result = rounded_quotient(sum, divisor, scale - 1074);
+        mpz_clear(sum);
+        return negative ? -result : result;
+    }
+
+private:
+    static constexpr int limb_bits = 32;
+    static constexpr std::uint64_t limb_mask = 0xffffffffu;
+    // 2046 exponent positions + 53 mantissa bits + 64 bits of headroom for the count of terms.
+    static constexpr std::size_t limb_count = 70;
+    static constexpr std::size_t max_pending = std::size_t{1} << 30;
+    using Limbs = std::array<std::int64_t, limb_count>;
+
+    // Leaves every limb but the last in [0, 2^32); the last carries the sign.
+    static void propagate_carries(Limbs& limbs)
+    {
+        std::int64_t carry = 0;
+        for (std::size_t i = 0; i + 1 < limb_count; ++i) {
+            const std::int64_t v = limbs[i] + carry;
+            carry = v >> limb_bits; // arithmetic shift: floor division by 2^32
+            limbs[i] = v - carry * (std::int64_t{1} << limb_bits);
+        }
+        limbs.back() += carry;
+    }
+
+    // Rounds positive_sum * 2^exponent / divisor to a double. MPFR gives the correctly rounded 53-bit
+    // quotient; where that lands below the normal range the quotient is rounded again at the subnormal
+    // spacing 2^-1074 with whole-number division, so that it is rounded only once.
+    static double rounded_quotient(const mpz_t positive_sum, double divisor, long exponent)
+    {
+        mpfr_t numerator, denominator, q;
+        const auto sum_bits = static_cast<mpfr_prec_t>(mpz_sizeinbase(positive_sum, 2));
+        mpfr_init2(numerator, std::max<mpfr_prec_t>(sum_bits, MPFR_PREC_MIN));
+        mpfr_init2(denominator, 64);
+        mpfr_init2(q, 53);
+        mpfr_set_z(numerator, positive_sum, MPFR_RNDN); // exact: the precision holds every bit
+        mpfr_mul_2si(numerator, numerator, exponent, MPFR_RNDN);
+        mpfr_set_d(denominator, divisor, MPFR_RNDN);
+        mpfr_div(q, numerator, denominator, MPFR_RNDN);
+        const bool subnormal = mpfr_get_exp(q) < std::numeric_limits<double>::min_exponent;
+        double result = subnormal ? 0.0 : mpfr_get_d(q, MPFR_RNDN);
+        mpfr_clears(numerator, denominator, q, static_cast<mpfr_ptr>(nullptr));
+        if (subnormal) result = subnormal_quotient(positive_sum, divisor, exponent + 1074);
+        return result;
+    }
+
+    // positive_sum * 2^shift / divisor rounded to a whole number of units 2^-1074 (ties to even).
+    static double subnormal_quotient(const mpz_t positive_sum, double divisor, long shift)
+    {
+        mpz_t n, d, q, r;
+        mpz_inits(n, d, q, r, static_cast<mpz_ptr>(nullptr));
+        mpz_set(n, positive_sum);
+        mpz_set_d(d, divisor);
+        if (shift >= 0)
+            mpz_mul_2exp(n, n, static_cast<mp_bitcnt_t>(shift));
+        else
+            mpz_mul_2exp(d, d, static_cast<mp_bitcnt_t>(-shift));
+        mpz_fdiv_qr(q, r, n, d);
+        mpz_mul_2exp(r, r, 1);
+        const int half = mpz_cmp(r, d);
+        if (half > 0 || (half == 0 && mpz_odd_p(q))) mpz_add_ui(q, q, 1);
+        const double units = mpz_get_d(q); // at most 2^52: exact
+        mpz_clears(n, d, q, r, static_cast<mpz_ptr>(nullptr));
+        return std::ldexp(units, -1074);
+    }
+
+    Limbs limbs_{};
+    std::size_t pending_ = 0;
+    bool only_negative_zeros_ = true; // IEEE: a sum of negative zeros is -0, any other zero sum is +0
+};
+
+// Multiplication by 2^exponent as one or two exact power-of-two factors (one double cannot hold
+// 2^exponent for every exponent that scaling the whole double range needs).
+struct PowerOfTwo
+{
+    explicit PowerOfTwo(int exponent)
+    {
+        const int first = std::clamp(exponent, -1022, 1023);
+        f1 = std::ldexp(1.0, first);
+        f2 = std::ldexp(1.0, exponent - first);
+    }
+    double apply(double x) const { return x * f1 * f2; }
+    double f1 = 1.0;
+    double f2 = 1.0;
+};
+
+// The exponent e with 2^(e-1) <= max |x| < 2^e (0 when every value is zero). Scaling by 2^-e keeps
+// every value and every deviation from the mean within (-2, 2), so powers of them cannot overflow.
+int magnitude_exponent(std::span<const double> values)
+{
+    double largest = 0.0;
+    for (double x : values)
+        largest = std::max(largest, std::abs(x));
+    return largest == 0.0 ? 0 : std::ilogb(largest) + 1;
+}
+
+// Deviations from the mean, scaled by 2^-e; the caller has checked that the mean is finite.
+template <typename Visit>
+void for_each_scaled_deviation(std::span<const double> values, double mean_of_values, Visit visit)
+{
+    const PowerOfTwo scale(-magnitude_exponent(values));
+    const double m = scale.apply(mean_of_values);
+    for (double x : values)
+        visit(scale.apply(x) - m);
+}
+
+// Linear interpolation a + g (b - a) between neighbouring sorted values, 0 <= g < 1, written so that
+// infinite neighbours give the limit rather than inf - inf.
+double interpolate(double a, double b, double g)
+{
+    if (g == 0.0 || a == b) return a;
+    if (std::isinf(a) || std::isinf(b)) return std::isinf(a) && std::isinf(b) ? nan_value : (std::isinf(a) ? a : b);
+    const double difference = b - a;
+    if (std::isfinite(difference)) return a + g * difference;
+    // The neighbours span more than the largest double: the same formula on halves, which are exact here.
+    return 2.0 * (a / 2.0 + g * (b / 2.0 - a / 2.0));
+}
+
+bool contains_nan_at_end(std::span<const double> sorted)
+{
+    return !sorted.empty() && std::isnan(sorted.back());
+}
+
+// Long lists are sorted by their bits: a least-significant-digit radix sort over keys that order like the
+// doubles (sign bit flipped for positive values, all bits flipped for negative ones) takes a fraction of
+// the time of a comparison sort. NaNs must be removed beforehand.
+constexpr std::size_t radix_sort_threshold = 4096;
+
+void radix_sort(std::vector<double>& values)
+{
+    constexpr int digit_bits = 11;
+    constexpr int digit_count = (64 + digit_bits - 1) / digit_bits;
+    constexpr std::size_t bucket_count = std::size_t{1} << digit_bits;
+    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+    const std::size_t n = values.size();
+
+    std::vector<std::uint64_t> keys(n);
+    std::vector<std::array<std::size_t, bucket_count>> counts(digit_count);
+    for (auto& c : counts)
+        c.fill(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto bits = std::bit_cast<std::uint64_t>(values[i]);
+        const std::uint64_t key = (bits & sign) ? ~bits : (bits | sign);
+        keys[i] = key;
+        for (int d = 0; d < digit_count; ++d)
+            ++counts[d][(key >> (d * digit_bits)) & (bucket_count - 1)];
+    }
+    std::vector<std::uint64_t> buffer(n);
+    for (int d = 0; d < digit_count; ++d) {
+        auto& c = counts[d];
+        const int shift = d * digit_bits;
+        if (c[(keys[0] >> shift) & (bucket_count - 1)] == n) continue; // every key has the same digit here
+        std::size_t position = 0;
+        for (auto& count : c) {
+            const std::size_t here = count;
+            count = position;
+            position += here;
+        }
+        for (const std::uint64_t key : keys)
+            buffer[c[(key >> shift) & (bucket_count - 1)]++] = key;
+        keys.swap(buffer);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t key = keys[i];
+        values[i] = std::bit_cast<double>((key & sign) ? (key & ~sign) : ~key);
+    }
+}
+
+} // namespace
+
+std::vector<double> sorted_copy(std::span<const double> values)
+{
+    std::vector<double> sorted;
+    sorted.reserve(values.size());
+    std::size_t nan_count = 0;
+    for (double x : values) {
+        if (std::isnan(x))
+            ++nan_count;
+        else
+            sorted.push_back(x);
+    }
+    if (sorted.size() < radix_sort_threshold)
+        std::sort(sorted.begin(), sorted.end());
+    else
+        radix_sort(sorted);
+    sorted.insert(sorted.end(), nan_count, nan_value);
+    return sorted;
+}
+
+double mean(std::span<const double> values)
+{
+    if (values.empty()) return nan_value;
+    ExactSum sum;
+    bool has_nan = false;
+    bool has_positive_infinity = false;
+    bool has_negative_infinity = false;
+    for (double x : values) {
+        if (std::isfinite(x))
+            sum.add(x);
+        else if (std::isnan(x))
+            has_nan = true;
+        else if (x > 0)
+            has_positive_infinity = true;
+        else
+            has_negative_infinity = true;
+    }
+    // The exact sum cannot hold non-finite values; they decide the result as IEEE addition would.
+    if (has_nan || (has_positive_infinity && has_negative_infinity)) return nan_value;
+    if (has_positive_infinity) return infinity;
+    if (has_negative_infinity) return -infinity;
+    return sum.quotient(static_cast<double>(values.size()));
+}
+
+std::optional<double> sample_variance(std::span<const double> values)
+{
+    return sample_variance(values, mean(values));
+}
+
+std::optional<double> sample_variance(std::span<const double> values, double mean_of_values)
+{
+    const std::size_t n = values.size();
+    if (n < 2) return std::nullopt;
+    if (!std::isfinite(mean_of_values)) return nan_value;
+    // Each scaled deviation is split exactly into a double and its rounding error, its square into a
+    // double and the exact product error (Dekker). The squares go into an exact sum; the corrections, each
+    // below 2^-51 of its square, add up in a double whose own rounding stays about n * 2^-104 of the
+    // total. Only the square of the rounding error (relative size 2^-106) is left out.
+    const int exponent = magnitude_exponent(values);
+    const PowerOfTwo scale(-exponent);
+    const double m = scale.apply(mean_of_values);
+    ExactSum squares;
+    double corrections = 0.0;
+    for (double x : values) {
+        const double a = scale.apply(x);
+        const double b = -m;
+        const double d = a + b; // Knuth's two-sum: d + d_error == a + b exactly
+        const double b_part = d - a;
+        const double d_error = (a - (d - b_part)) + (b - b_part);
+        constexpr double splitter = 134217729.0; // 2^27 + 1
+        const double c = splitter * d;
+        const double high = c - (c - d);
+        const double low = d - high;
+        const double square = d * d;
+        const double square_error = ((high * high - square) + 2.0 * high * low) + low * low;
+        squares.add(square);
+        corrections += square_error + 2.0 * d * d_error;
+    }
+    squares.add(corrections);
+    return squares.quotient(static_cast<double>(n - 1), 2L * exponent);
+}
+
+std::optional<double> sample_standard_deviation(std::span<const double> values)
+{
+    return sample_standard_deviation(values, mean(values));
+}
+
+std::optional<double> sample_standard_deviation(std::span<const double> values, double mean_of_values)
+{
+    const auto variance = sample_variance(values, mean_of_values);
+    if (!variance) return std::nullopt;
+    return std::sqrt(*variance);
+}
+
+double median(std::span<const double> values)
+{
+    return median_of_sorted(sorted_copy(values));
+}
+
+double median_of_sorted(std::span<const double> sorted)
+{
+    const std::size_t n = sorted.size();
+    if (n == 0 || contains_nan_at_end(sorted)) return nan_value;
+    if (n % 2 == 1) return sorted[(n - 1) / 2];
+    return std::midpoint(sorted[n / 2 - 1], sorted[n / 2]);
+}
+
+std::optional<double> mode(std::span<const double> values)
+{
+    return mode(values, sorted_copy(values));
+}
+
+std::optional<double> mode(std::span<const double> values, std::span<const double> sorted)
+{
+    // Equal values stand together in sorted order (NaNs, equal to nothing, at the end): find the longest
+    // runs, then the list position decides among them.
+    const auto ordered_end = std::find_if(sorted.begin(), sorted.end(), [](double x) { return std::isnan(x); });
+    const std::span<const double> ordered(sorted.begin(), ordered_end);
+    std::size_t best = 1;
+    for (std::size_t i = 0; i < ordered.size();) {
+        std::size_t j = i + 1;
+        while (j < ordered.size() && ordered[j] == ordered[i])
+            ++j;
+        best = std::max(best, j - i);
+        i = j;
+    }
+    if (best < 2) return std::nullopt;
+    std::vector<double> candidates;
+    for (std::size_t i = 0; i < ordered.size();) {
+        std::size_t j = i + 1;
+        while (j < ordered.size() && ordered[j] == ordered[i])
+            ++j;
+        if (j - i == best) candidates.push_back(ordered[i]);
+        i = j;
+    }
+    for (double x : values) {
+        if (!std::isnan(x) && std::binary_search(candidates.begin(), candidates.end(), x))
+            return x; // the value as met first, so a -0 met before 0 is shown as -0
+    }
+    return std::nullopt; // not reached: every candidate occurs in the list
+}
+
+double skewness(std::span<const double> values)
+{
+    return skewness(values, mean(values));
+}
+
+double skewness(std::span<const double> values, double mean_of_values)
+{
+    if (values.empty() || !std::isfinite(mean_of_values)) return nan_value;
+    // The ratio does not change when every deviation is scaled by the same power of two.
+    double m2 = 0.0;
+    double m3 = 0.0;
+    for_each_scaled_deviation(values, mean_of_values, [&](double d) {
+        const double d2 = d * d;
+        m2 += d2;
+        m3 += d2 * d;
+    });
+    const auto n = static_cast<double>(values.size());
+    m2 /= n;
+    m3 /= n;
+    return m3 / (m2 * std::sqrt(m2));
+}
+
+double excess_kurtosis(std::span<const double> values)
+{
+    return excess_kurtosis(values, mean(values));
+}
+
+double excess_kurtosis(std::span<const double> values, double mean_of_values)
+{
+    if (values.empty() || !std::isfinite(mean_of_values)) return nan_value;
+    double m2 = 0.0;
+    double m4 = 0.0;
+    for_each_scaled_deviation(values, mean_of_values, [&](double d) {
+        const double d2 = d * d;
+        m2 += d2;
+        m4 += d2 * d2;
+    });
+    const auto n = static_cast<double>(values.size());
+    m2 /= n;
+    m4 /= n;
+    return m4 / (m2 * m2) - 3.0;
+}
+
+double range(std::span<const double> values)
+{
+    if (values.empty()) return nan_value;
+    double smallest = values[0];
+    double largest = values[0];
+    for (double x : values) {
+        if (std::isnan(x)) return nan_value;
+        smallest = std::min(smallest, x);
+        largest = std::max(largest, x);
+    }
+    return largest - smallest;
+}
+
+double range_of_sorted(std::span<const double> sorted)
+{
+    if (sorted.empty() || contains_nan_at_end(sorted)) return nan_value;
+    return sorted.back() - sorted.front();
+}
+
+double quantile_linear(std::span<const double> values, double p)
+{
+    return quantile_linear_of_sorted(sorted_copy(values), p);
+}
+
+double quantile_linear_of_sorted(std::span<const double> sorted, double p)
+{
+    const std::size_t n = sorted.size();
+    if (n == 0 || contains_nan_at_end(sorted) || !(p >= 0.0 && p <= 1.0)) return nan_value;
+    const double h = static_cast<double>(n - 1) * p;
+    const double k = std::floor(h);
+    const auto index = static_cast<std::size_t>(k);
+    if (index >= n - 1) return sorted[n - 1];
+    return interpolate(sorted[index], sorted[index + 1], h - k);
+}
+
+double interquartile_range(std::span<const double> values)
+{
+    return interquartile_range_of_sorted(sorted_copy(values));
+}
+
+double interquartile_range_of_sorted(std::span<const double> sorted)
+{
+    return quantile_linear_of_sorted(sorted, 0.75) - quantile_linear_of_sorted(sorted, 0.25);
+}
+
+std::optional<double> coefficient_of_variation(std::span<const double> values)
+{
+    const double m = mean(values);
+    return coefficient_of_variation(m, sample_standard_deviation(values, m));
+}
+
+std::optional<double> coefficient_of_variation(double mean_of_values, std::optional<double> standard_deviation)
+{
+    if (!standard_deviation || mean_of_values == 0.0) return std::nullopt;
+    return *standard_deviation / mean_of_values;
+}
+
+double pearson_r_against_positions(std::span<const double> values)
+{
+    return pearson_r_against_positions(values, mean(values));
+}
+
+double pearson_r_against_positions(std::span<const double> values, double mean_of_values)
+{
+    if (values.empty() || !std::isfinite(mean_of_values)) return nan_value;
+    const auto n = static_cast<double>(values.size());
+    const double mean_position = (n - 1.0) / 2.0;
+    double cross = 0.0;
+    double squares = 0.0;
+    double position = 0.0;
+    for_each_scaled_deviation(values, mean_of_values, [&](double d) {
+        cross += d * (position - mean_position);
+        squares += d * d;
+        position += 1.0;
+    });
+    // Sum of (t - mean t)^2 over t = 0 .. n-1 in closed form.
+    const double position_squares = n * (n * n - 1.0) / 12.0;
+    const double r = cross / std::sqrt(squares * position_squares);
+    return std::isnan(r) ? r : std::clamp(r, -1.0, 1.0); // rounding must not leave [-1, 1]
+}
+
+bool is_two_sigma_outlier(double value, double mean_of_values, std::optional<double> standard_deviation)
+{
+    if (!standard_deviation || *standard_deviation == 0.0) return false;
+    const double s = *standard_deviation;
+    const double distance = std::abs(value - mean_of_values);
+    if (std::isinf(distance) && std::isfinite(value) && std::isfinite(mean_of_values))
+        return std::abs(value / 2.0 - mean_of_values / 2.0) > s; // the difference overflowed, its half does not
+    return distance > 2.0 * s;
+}
+
+OutlierSplit split_outliers_two_sigma(std::span<const double> values)
+{
+    const double m = mean(values);
+    return split_outliers_two_sigma(values, m, sample_standard_deviation(values, m));
+}
+
+OutlierSplit split_outliers_two_sigma(std::span<const double> values, double mean_of_values,
+                                      std::optional<double> standard_deviation)
+{
+    OutlierSplit split;
+    split.is_outlier.reserve(values.size());
+    split.remaining.reserve(values.size());
+    for (double x : values) {
+        const bool outlier = is_two_sigma_outlier(x, mean_of_values, standard_deviation);
+        split.is_outlier.push_back(outlier);
+        (outlier ? split.outliers : split.remaining).push_back(x);
+    }
+    return split;
+}
+
+} // namespace da

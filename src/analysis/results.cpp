@@ -1,0 +1,228 @@
+#include "analysis/results.h"
+
+#include "analysis/measures.h"
+#include "values/number_forms.h"
+
+#include <cmath>
+#include <optional>
+
+namespace da {
+
+namespace {
+
+// Positions of the options, which are also the order of evaluation and of the results.
+enum Option : std::size_t {
+    mean_option,
+    median_option,
+    mode_option,
+    variance_option,
+    standard_deviation_option,
+    skewness_option,
+    kurtosis_option,
+    range_option,
+    first_quartile_option,
+    third_quartile_option,
+    interquartile_range_option,
+    coefficient_of_variation_option,
+    pearson_option,
+    outlier_detection_option,
+    mean_without_outliers_option,
+    median_without_outliers_option,
+    option_count
+};
+
+const std::array<QString, option_count>& option_names()
+{
+    static const std::array<QString, option_count> names{
+        QStringLiteral("میانگین"),
+        QStringLiteral("میانه"),
+        QStringLiteral("مد"),
+        QStringLiteral("واریانس"),
+        QStringLiteral("انحراف معیار"),
+        QStringLiteral("چولگی"),
+        QStringLiteral("کورتوسیس"),
+        QStringLiteral("دامنه"),
+        QStringLiteral("چارک اول"),
+        QStringLiteral("چارک سوم"),
+        QStringLiteral("محدوده بین چارکی"),
+        QStringLiteral("ضریب تغییرات"),
+        QStringLiteral("همبستگی پیرسون"),
+        QStringLiteral("شناسایی داده‌های پرت"),
+        QStringLiteral("میانگین بدون داده پرت"),
+        QStringLiteral("میانه بدون داده پرت"),
+    };
+    return names;
+}
+
+// Outlier detection is the one option whose result carries a label of its own.
+QString outliers_label()
+{
+    return QStringLiteral("داده‌های پرت");
+}
+
+QString no_repetition_text()
+{
+    return QStringLiteral("N/A (تکراری وجود ندارد)");
+}
+
+QString not_computable_text()
+{
+    return QStringLiteral("N/A");
+}
+
+// The one place where a measure's result becomes its text.
+QString fixed2_or(std::optional<double> value, const QString& not_computable)
+{
+    return value ? format_fixed2(*value) : not_computable;
+}
+
+// The mean, the variance and the sorted values, each formed once and shared by the measures that use
+// them (every measure would form the same numbers by itself).
+class SharedWork
+{
+public:
+    explicit SharedWork(std::span<const double> values) : values_(values) {}
+
+    double mean()
+    {
+        if (!mean_formed_) {
+            mean_ = da::mean(values_);
+            mean_formed_ = true;
+        }
+        return mean_;
+    }
+
+    std::optional<double> variance()
+    {
+        if (!variance_formed_) {
+            const auto v = sample_variance(values_, mean());
+            has_variance_ = v.has_value();
+            variance_ = v.value_or(0.0);
+            variance_formed_ = true;
+        }
+        return has_variance_ ? std::optional<double>(variance_) : std::nullopt;
+    }
+
+    std::optional<double> standard_deviation()
+    {
+        const auto v = variance();
+        return v ? std::optional<double>(std::sqrt(*v)) : std::nullopt;
+    }
+
+    std::span<const double> sorted()
+    {
+        if (!sorted_formed_) {
+            sorted_ = sorted_copy(values_);
+            sorted_formed_ = true;
+        }
+        return sorted_;
+    }
+
+private:
+    std::span<const double> values_;
+    double mean_ = 0.0;
+    bool mean_formed_ = false;
+    double variance_ = 0.0;
+    bool has_variance_ = false;
+    bool variance_formed_ = false;
+    std::vector<double> sorted_;
+    bool sorted_formed_ = false;
+};
+
+} // namespace
+
+AnalysisOptions default_analysis_options()
+{
+    AnalysisOptions options;
+    options.reserve(option_count);
+    for (const QString& name : option_names())
+        options.emplace_back(name, false);
+    options[mean_option].second = true;
+    return options;
+}
+
+QString no_data_entered_text()
+{
+    return QStringLiteral("هیچ داده‌ای وارد نشده است.");
+}
+
+Computation compute_results(const AnalysisOptions& options, std::span<const double> values)
+{
+    if (options.size() != option_count)
+        throw std::invalid_argument("the analysis selection must hold the sixteen options");
+    if (values.empty()) throw InvalidInput(no_data_entered_text().toStdString());
+
+    Computation computation;
+    SharedWork work(values);
+    const auto selected = [&](Option option) { return options[option].second; };
+    const auto append = [&](Option option, QString text) {
+        computation.results.push_back({option_names()[option], std::move(text)});
+    };
+
+    if (selected(mean_option)) append(mean_option, format_fixed2(work.mean()));
+    if (selected(median_option)) append(median_option, format_fixed2(median_of_sorted(work.sorted())));
+    if (selected(mode_option)) {
+        const auto most_frequent = mode(values, work.sorted());
+        append(mode_option, most_frequent ? format_round_trip(*most_frequent) : no_repetition_text());
+    }
+    if (selected(variance_option)) append(variance_option, fixed2_or(work.variance(), not_computable_text()));
+    if (selected(standard_deviation_option))
+        append(standard_deviation_option, fixed2_or(work.standard_deviation(), not_computable_text()));
+    if (selected(skewness_option)) append(skewness_option, format_fixed2(skewness(values, work.mean())));
+    if (selected(kurtosis_option)) append(kurtosis_option, format_fixed2(excess_kurtosis(values, work.mean())));
+    if (selected(range_option)) append(range_option, format_fixed2(range_of_sorted(work.sorted())));
+    if (selected(first_quartile_option))
+        append(first_quartile_option, format_fixed2(quantile_linear_of_sorted(work.sorted(), 0.25)));
+    if (selected(third_quartile_option))
+        append(third_quartile_option, format_fixed2(quantile_linear_of_sorted(work.sorted(), 0.75)));
+    if (selected(interquartile_range_option))
+        append(interquartile_range_option, format_fixed2(interquartile_range_of_sorted(work.sorted())));
+    if (selected(coefficient_of_variation_option)) {
+        const auto ratio = coefficient_of_variation(work.mean(), work.standard_deviation());
+        append(coefficient_of_variation_option, fixed2_or(ratio, not_computable_text()));
+    }
+    if (selected(pearson_option))
+        append(pearson_option, format_fixed2(pearson_r_against_positions(values, work.mean())));
+
+    if (!selected(outlier_detection_option)) return computation;
+    const double m = work.mean();
+    const auto s = work.standard_deviation();
+    OutlierSplit split = split_outliers_two_sigma(values, m, s);
+    computation.outliers_examined = true;
+    computation.is_outlier = std::move(split.is_outlier);
+    computation.results.push_back({outliers_label(), format_value_list(split.outliers)});
+    // Without outliers the remaining values are the whole list, and so are their mean and median.
+    if (selected(mean_without_outliers_option))
+        append(mean_without_outliers_option, format_fixed2(split.outliers.empty() ? m : mean(split.remaining)));
+    if (selected(median_without_outliers_option)) {
+        double middle = 0.0;
+        if (split.outliers.empty()) {
+            middle = median_of_sorted(work.sorted());
+        } else {
+            // Being an outlier depends on the value alone, so filtering the sorted list keeps it sorted.
+            std::vector<double> remaining_sorted;
+            remaining_sorted.reserve(split.remaining.size());
+            for (double y : work.sorted()) {
+                if (!is_two_sigma_outlier(y, m, s)) remaining_sorted.push_back(y);
+            }
+            middle = median_of_sorted(remaining_sorted);
+        }
+        append(median_without_outliers_option, format_fixed2(middle));
+    }
+    return computation;
+}
+
+std::vector<std::array<QString, 4>> layout_result_rows(const std::vector<ResultItem>& results)
+{
+    std::vector<std::array<QString, 4>> rows;
+    rows.reserve((results.size() + 1) / 2);
+    for (std::size_t i = 0; i < results.size(); i += 2) {
+        if (i + 1 < results.size())
+            rows.push_back({results[i].label, results[i].value, results[i + 1].label, results[i + 1].value});
+        else
+            rows.push_back({results[i].label, results[i].value, QString(), QString()});
+    }
+    return rows;
+}
+
+} // namespace da

@@ -1,0 +1,56 @@
+#pragma once
+
+// The selection of measures and the result rows of the results table: which measures are computed, the
+// label and text of each result, and how results are laid out two to a row.
+
+#include <QString>
+
+#include <array>
+#include <span>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace da {
+
+// Ordered map from option name to whether that measure is selected. Its order is the order of the check
+// boxes, of evaluation and of the results. Check boxes bind to the bools, so it is never resized.
+using AnalysisOptions = std::vector<std::pair<QString, bool>>;
+
+// The sixteen options in their fixed order, only the mean selected.
+AnalysisOptions default_analysis_options();
+
+// A measure's computation rejected its input. what() is the description to show, in UTF-8.
+class InvalidInput : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text shown when the value list is empty.
+QString no_data_entered_text();
+
+struct ResultItem
+{
+    QString label;
+    QString value;
+};
+
+struct Computation
+{
+    std::vector<ResultItem> results;
+    bool outliers_examined = false; // outlier detection was selected and ran
+    std::vector<bool> is_outlier;   // one flag per value, filled when outliers_examined
+};
+
+// Evaluates the selected measures on the value list, in option order; mean and median without outliers
+// only together with outlier detection. `options` must hold the sixteen options of
+// default_analysis_options() in that order (std::invalid_argument otherwise). Throws InvalidInput for an
+// empty value list. Results that are not computable are texts ("N/A", ...), not failures.
+Computation compute_results(const AnalysisOptions& options, std::span<const double> values);
+
+// Rows of the results table: label and value of two results per row; an odd last result is followed by
+// two empty texts.
+std::vector<std::array<QString, 4>> layout_result_rows(const std::vector<ResultItem>& results);
+
+} // namespace da

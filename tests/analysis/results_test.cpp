@@ -1,0 +1,297 @@
+// Result texts, labels and rows of the results table for hand-worked value lists.
+
+#include "analysis/results.h"
+#include "qstring_printing.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+
+const QString no_repetition = QStringLiteral("N/A (تکراری وجود ندارد)");
+const QString not_computable = QStringLiteral("N/A");
+
+// Option names in their fixed order.
+const std::vector<QString> option_names{
+    QStringLiteral("میانگین"),
+    QStringLiteral("میانه"),
+    QStringLiteral("مد"),
+    QStringLiteral("واریانس"),
+    QStringLiteral("انحراف معیار"),
+    QStringLiteral("چولگی"),
+    QStringLiteral("کورتوسیس"),
+    QStringLiteral("دامنه"),
+    QStringLiteral("چارک اول"),
+    QStringLiteral("چارک سوم"),
+    QStringLiteral("محدوده بین چارکی"),
+    QStringLiteral("ضریب تغییرات"),
+    QStringLiteral("همبستگی پیرسون"),
+    QStringLiteral("شناسایی داده‌های پرت"),
+    QStringLiteral("میانگین بدون داده پرت"),
+    QStringLiteral("میانه بدون داده پرت"),
+};
+const QString outliers_label = QStringLiteral("داده‌های پرت");
+
+da::AnalysisOptions options_with(const std::set<int>& numbers)
+{
+    da::AnalysisOptions options = da::default_analysis_options();
+    for (std::size_t i = 0; i < options.size(); ++i)
+        options[i].second = numbers.count(static_cast<int>(i) + 1) > 0;
+    return options;
+}
+
+const std::set<int> all_sixteen{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+TEST(AnalysisOptions, SixteenNamesInOrderWithOnlyTheMeanSelected)
+{
+    const da::AnalysisOptions options = da::default_analysis_options();
+    ASSERT_EQ(options.size(), option_names.size());
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        EXPECT_EQ(options[i].first, option_names[i]) << "option " << i + 1;
+        EXPECT_EQ(options[i].second, i == 0) << "option " << i + 1;
+    }
+}
+
+TEST(ComputeResults, LabelsFollowTheOptionsExceptForOutliers)
+{
+    const da::Computation computation = da::compute_results(options_with(all_sixteen), std::vector<double>{1, 2});
+    ASSERT_EQ(computation.results.size(), 16u);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(computation.results[i].label, i == 13 ? outliers_label : option_names[i]) << "result " << i + 1;
+}
+
+// Expected texts by measure number (1 to 16), all sixteen options selected.
+struct TextCase
+{
+    const char* name;
+    std::vector<double> values;
+    std::map<int, QString> expected;
+};
+
+TEST(ComputeResults, TextsOfHandWorkedLists)
+{
+    const std::vector<TextCase> cases{
+        {"single value",
+         {5},
+         {{1, "5.00"},
+          {2, "5.00"},
+          {3, no_repetition},
+          {4, not_computable},
+          {5, not_computable},
+          {6, "nan"},
+          {7, "nan"},
+          {8, "0.00"},
+          {9, "5.00"},
+          {10, "5.00"},
+          {11, "0.00"},
+          {12, not_computable},
+          {13, "nan"},
+          {14, "[]"},
+          {15, "5.00"},
+          {16, "5.00"}}},
+        {"three equal values",
+         {3, 3, 3},
+         {{3, "3.0"}, {4, "0.00"}, {5, "0.00"}, {6, "nan"}, {7, "nan"}, {12, "0.00"}, {13, "nan"}, {14, "[]"}}},
+        {"eight values",
+         {2, 4, 4, 4, 5, 5, 7, 9},
+         {{1, "5.00"},
+          {2, "4.50"},
+          {3, "4.0"},
+          {4, "4.57"},
+          {5, "2.14"},
+          {6, "0.66"},
+          {7, "-0.22"},
+          {8, "7.00"},
+          {9, "4.00"},
+          {10, "5.50"},
+          {11, "1.50"},
+          {12, "0.43"},
+          {13, "0.93"},
+          {14, "[]"},
+          {15, "5.00"},
+          {16, "4.50"}}},
+        {"tie for the mode goes to the first occurrence", {3, 1, 1, 3}, {{3, "3.0"}}},
+        {"no repetition", {1, 2, 3}, {{3, no_repetition}, {13, "1.00"}}},
+        {"zero and negative zero are one value, shown as met first", {-0.0, 1, 0.0}, {{3, "-0.0"}}},
+        {"NaN equals nothing, not even itself", {nan_value, nan_value, 2}, {{3, no_repetition}}},
+        {"mean zero", {-1, 1}, {{12, not_computable}}},
+        {"negative mean", {-2, -4}, {{12, "-0.47"}}},
+        {"small terms survive large ones in the mean", {1e20, 1, -1e20}, {{1, "0.33"}}},
+        {"one outlier among ten", {1, 1, 1, 1, 1, 1, 1, 1, 1, 5}, {{14, "[5.0]"}, {15, "1.00"}, {16, "1.00"}}},
+        {"six values can hold an outlier", {0, 0, 0, 0, 0, 1}, {{14, "[1.0]"}, {15, "0.00"}, {16, "0.00"}}},
+        {"five values cannot", {0, 0, 0, 0, 1}, {{14, "[]"}, {15, "0.20"}, {16, "0.00"}}},
+        {"repeated outliers are all listed, in list order",
+         {10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -10, 10},
+         {{14, "[10.0, -10.0, 10.0]"}, {15, "0.00"}}},
+        // IEEE arithmetic for infinities and NaN: order statistics stay where the order puts them.
+        {"positive infinity",
+         {1, 2, inf},
+         {{1, "inf"},
+          {2, "2.00"},
+          {3, no_repetition},
+          {4, "nan"},
+          {5, "nan"},
+          {6, "nan"},
+          {7, "nan"},
+          {8, "inf"},
+          {9, "1.50"},
+          {10, "inf"},
+          {11, "inf"},
+          {12, "nan"},
+          {13, "nan"},
+          {14, "[]"},
+          {15, "inf"},
+          {16, "2.00"}}},
+        {"both infinities",
+         {inf, -inf},
+         {{1, "nan"}, {2, "nan"}, {4, "nan"}, {8, "inf"}, {9, "nan"}, {10, "nan"}, {14, "[]"}}},
+        {"repeated infinity is the mode", {inf, 1, inf}, {{3, "inf"}, {1, "inf"}}},
+        {"NaN among the values",
+         {nan_value, 1, 1},
+         {{1, "nan"},
+          {2, "nan"},
+          {3, "1.0"},
+          {4, "nan"},
+          {8, "nan"},
+          {9, "nan"},
+          {11, "nan"},
+          {12, "nan"},
+          {13, "nan"},
+          {14, "[]"},
+          {15, "nan"},
+          {16, "nan"}}},
+        // A zero spread over a negative mean keeps the sign of the quotient.
+        {"equal negative values", {-3, -3, -3}, {{12, "-0.00"}, {4, "0.00"}}},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const da::Computation computation = da::compute_results(options_with(all_sixteen), c.values);
+        ASSERT_EQ(computation.results.size(), 16u);
+        for (const auto& [number, text] : c.expected)
+            EXPECT_EQ(computation.results[static_cast<std::size_t>(number - 1)].value, text) << "measure " << number;
+    }
+}
+
+TEST(ComputeResults, OnlySelectedMeasuresInOptionOrder)
+{
+    const da::Computation computation =
+        da::compute_results(options_with({1, 2, 3}), std::vector<double>{2, 4, 4, 4, 5, 5, 7, 9});
+    ASSERT_EQ(computation.results.size(), 3u);
+    EXPECT_EQ(computation.results[0].label, option_names[0]);
+    EXPECT_EQ(computation.results[0].value, u"5.00");
+    EXPECT_EQ(computation.results[1].label, option_names[1]);
+    EXPECT_EQ(computation.results[1].value, u"4.50");
+    EXPECT_EQ(computation.results[2].label, option_names[2]);
+    EXPECT_EQ(computation.results[2].value, u"4.0");
+    EXPECT_FALSE(computation.outliers_examined);
+}
+
+TEST(ComputeResults, MeansWithoutOutliersNeedOutlierDetection)
+{
+    const std::vector<double> values{1, 1, 1, 1, 1, 1, 1, 1, 1, 5};
+    const da::Computation without_detection = da::compute_results(options_with({15, 16}), values);
+    EXPECT_TRUE(without_detection.results.empty());
+    EXPECT_FALSE(without_detection.outliers_examined);
+
+    const da::Computation detection_only = da::compute_results(options_with({14}), values);
+    ASSERT_EQ(detection_only.results.size(), 1u);
+    EXPECT_EQ(detection_only.results[0].label, outliers_label);
+    EXPECT_EQ(detection_only.results[0].value, u"[5.0]");
+
+    const da::Computation with_median = da::compute_results(options_with({14, 16}), values);
+    ASSERT_EQ(with_median.results.size(), 2u);
+    EXPECT_EQ(with_median.results[1].label, option_names[15]);
+    EXPECT_EQ(with_median.results[1].value, u"1.00");
+}
+
+TEST(ComputeResults, OutlierFlagsPerValue)
+{
+    const std::vector<double> values{1, 1, 1, 1, 1, 1, 1, 1, 1, 5};
+    const da::Computation computation = da::compute_results(options_with({14}), values);
+    ASSERT_TRUE(computation.outliers_examined);
+    const std::vector<bool> expected{false, false, false, false, false, false, false, false, false, true};
+    EXPECT_EQ(computation.is_outlier, expected);
+
+    const da::Computation none = da::compute_results(options_with({14}), std::vector<double>{0, 0, 0, 0, 1});
+    ASSERT_TRUE(none.outliers_examined);
+    EXPECT_EQ(none.is_outlier, std::vector<bool>(5, false));
+}
+
+TEST(ComputeResults, NonFiniteValuesNeverFail)
+{
+    const std::vector<std::vector<double>> lists{{nan_value},
+                                                 {inf},
+                                                 {-inf},
+                                                 {inf, -inf, nan_value},
+                                                 {inf, inf, inf, inf, inf, inf, 1},
+                                                 {nan_value, nan_value},
+                                                 {1e308, -1e308, 1e308, 0, 0, 0, 0},
+                                                 {-inf, 0, 0, 0, 0, 0, 0, 0}};
+    for (const auto& values : lists) {
+        da::Computation computation;
+        EXPECT_NO_THROW(computation = da::compute_results(options_with(all_sixteen), values));
+        ASSERT_EQ(computation.results.size(), 16u);
+        for (const da::ResultItem& item : computation.results)
+            EXPECT_FALSE(item.value.isEmpty()) << item.label.toStdString();
+    }
+}
+
+TEST(ComputeResults, EmptyListIsInvalidInput)
+{
+    try {
+        da::compute_results(options_with({1}), std::vector<double>{});
+        FAIL() << "no exception";
+    } catch (const da::InvalidInput& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("هیچ داده‌ای وارد نشده است."));
+    }
+    EXPECT_EQ(da::no_data_entered_text(), QStringLiteral("هیچ داده‌ای وارد نشده است."));
+}
+
+TEST(LayoutResultRows, TwoResultsPerRowAndAPaddedLastRow)
+{
+    const std::vector<da::ResultItem> results{{"a", "1"}, {"b", "2"}, {"c", "3"}};
+    const auto rows = da::layout_result_rows(results);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::array<QString, 4>{"a", "1", "b", "2"}));
+    EXPECT_EQ(rows[1], (std::array<QString, 4>{"c", "3", "", ""}));
+    EXPECT_TRUE(da::layout_result_rows({}).empty());
+}
+
+TEST(LayoutResultRows, SixteenResultsFillEightRows)
+{
+    const da::Computation computation = da::compute_results(options_with(all_sixteen), std::vector<double>{5});
+    const auto rows = da::layout_result_rows(computation.results);
+    ASSERT_EQ(rows.size(), 8u);
+    for (const auto& row : rows) {
+        for (const QString& cell : row)
+            EXPECT_FALSE(cell.isEmpty());
+    }
+    EXPECT_EQ(rows[1][2], option_names[3]);
+    EXPECT_EQ(rows[1][3], not_computable);
+    EXPECT_EQ(rows[6][2], outliers_label);
+    EXPECT_EQ(rows[7][0], option_names[14]);
+    EXPECT_EQ(rows[7][2], option_names[15]);
+}
+
+TEST(LayoutResultRows, ThreeSelectedMeasuresGiveTwoRows)
+{
+    const da::Computation computation =
+        da::compute_results(options_with({1, 2, 3}), std::vector<double>{2, 4, 4, 4, 5, 5, 7, 9});
+    const auto rows = da::layout_result_rows(computation.results);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::array<QString, 4>{option_names[0], "5.00", option_names[1], "4.50"}));
+    EXPECT_EQ(rows[1], (std::array<QString, 4>{option_names[2], "4.0", "", ""}));
+}
+
+} // namespace
