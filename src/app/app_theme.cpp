@@ -101,6 +101,9 @@ void apply_application_look(QApplication& app)
         app.installTranslator(translator);
     else
         delete translator;
+    // The Persian translation would mirror every layout; this interface places its widgets left to right and
+    // aligns each Persian text by itself.
+    app.setLayoutDirection(Qt::LeftToRight);
 }
 
 void declare_dpi_awareness() noexcept

@@ -70,8 +70,12 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QStyle* style = widget ? widget->style() : QApplication::style();
     painter->save();
 
+    // The label is Persian: laid out right to left (its colon at the left end) and anchored at the right.
     painter->setPen(option.palette.color(QPalette::WindowText));
-    painter->drawText(label_rect(option.rect), Qt::AlignRight | Qt::AlignVCenter, entry_label(index));
+    painter->setLayoutDirection(Qt::RightToLeft);
+    painter->drawText(label_rect(option.rect), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
+                      entry_label(index));
+    painter->setLayoutDirection(Qt::LeftToRight);
 
     QStyleOptionFrame frame;
     frame.initFrom(widget);
@@ -89,7 +93,9 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setPen(option.palette.color(QPalette::Text));
         painter->setClipRect(text_rect);
         // A right-justified line edit whose cursor stands at the end shows the end of a long text.
-        painter->drawText(text_rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(text_rect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
+                          text);
         painter->setClipping(false);
     }
 
