@@ -10,6 +10,7 @@
 #include "values/number_forms.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -52,6 +53,7 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     create_entries(10);
     build_results_area(central);
     build_button_bar(central);
+    analysis_options = default_analysis_options();
 }
 
 DataAnalyzerApp::~DataAnalyzerApp() = default;
@@ -61,26 +63,35 @@ void DataAnalyzerApp::run(const std::function<void()>& command)
     run_command(console_, command);
 }
 
-QAction* DataAnalyzerApp::add_menu_command(const QString& label, void (DataAnalyzerApp::*command)())
+std::function<void()> DataAnalyzerApp::command(void (DataAnalyzerApp::*operation)())
+{
+    QPointer<DataAnalyzerApp> self(this);
+    return [self, operation] {
+        if (self)
+            self->run([&] { (self.data()->*operation)(); });
+    };
+}
+
+QAction* DataAnalyzerApp::add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)())
 {
     // The items stand directly in the menu bar, with no drop-down menus.
     QAction* action = menuBar()->addAction(label);
-    if (command)
-        connect(action, &QAction::triggered, this, [this, command] { run([this, command] { (this->*command)(); }); });
+    if (operation)
+        connect(action, &QAction::triggered, this, command(operation));
     menu_actions_ << action;
     return action;
 }
 
-void DataAnalyzerApp::connect_command(QPushButton* button, void (DataAnalyzerApp::*command)())
+void DataAnalyzerApp::connect_command(QPushButton* button, void (DataAnalyzerApp::*operation)())
 {
-    if (command)
-        connect(button, &QPushButton::clicked, this, [this, command] { run([this, command] { (this->*command)(); }); });
+    if (operation)
+        connect(button, &QPushButton::clicked, this, command(operation));
 }
 
 void DataAnalyzerApp::build_menu()
 {
     add_menu_command(QStringLiteral("افزودن خانه‌ها"), &DataAnalyzerApp::add_entries);
-    add_menu_command(QStringLiteral("انتخاب تحلیل‌های آماری"), nullptr);
+    add_menu_command(QStringLiteral("انتخاب تحلیل‌های آماری"), &DataAnalyzerApp::open_analysis_selection_window);
     add_menu_command(QStringLiteral("شخصی‌سازی نمودارها"), nullptr);
     add_menu_command(QStringLiteral("نمایش نمودارها"), nullptr);
     add_menu_command(QStringLiteral("ذخیره نتایج به CSV"), nullptr);
@@ -148,6 +159,7 @@ void DataAnalyzerApp::build_button_bar(QWidget* central)
     row->setSpacing(20);
     calculate_button_ = new QPushButton(QStringLiteral("محاسبه تحلیل‌های آماری"), button_frame_);
     plot_button_ = new QPushButton(QStringLiteral("نمایش نمودارها"), button_frame_);
+    connect_command(calculate_button_, &DataAnalyzerApp::open_analysis_selection_window);
     row->addWidget(calculate_button_);
     row->addWidget(plot_button_);
     row->addStretch(1);

@@ -5,6 +5,7 @@
 
 #include "app/secondary_window.h"
 
+#include "analysis/results.h"
 #include "values/value_list.h"
 
 #include <QMainWindow>
@@ -66,11 +67,20 @@ public:
     void add_entries();
     ValueList get_data() const;
 
+    // Statistics and the analysis selection window.
+    AnalysisOptions analysis_options;
+    void calculate();
+    void open_analysis_selection_window();
+    void confirm_and_calculate();
+    void close_analysis_window();
+
     // Orderly shutdown, bound to the main window's close button.
     void on_closing();
 
     // Runs a command inside the boundary that reports what it leaves unhandled on the console.
     void run(const std::function<void()>& command);
+    // A command of this window as a callable for a button or a close handler, inside that boundary.
+    std::function<void()> command(void (DataAnalyzerApp::*operation)());
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,8 +89,8 @@ private:
     void build_menu();
     void build_results_area(QWidget* central);
     void build_button_bar(QWidget* central);
-    QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*command)());
-    void connect_command(QPushButton* button, void (DataAnalyzerApp::*command)());
+    QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)());
+    void connect_command(QPushButton* button, void (DataAnalyzerApp::*operation)());
     void destroy_open_windows();
 
     Prompts& prompts_;

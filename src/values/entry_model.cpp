@@ -63,19 +63,15 @@ void EntryModel::set_border(qsizetype position, const EntryBorder& border)
     Q_EMIT dataChanged(index, index, {BorderColorRole, BorderWidthRole});
 }
 
-void EntryModel::set_borders(const std::vector<std::pair<qsizetype, EntryBorder>>& borders)
+void EntryModel::set_borders(std::span<const qsizetype> positions, const std::vector<bool>& marks,
+                             const EntryBorder& marked, const EntryBorder& unmarked)
 {
-    if (borders.empty())
+    if (positions.empty())
         return;
-    std::uint16_t last_id = 0;
-    const EntryBorder* last = nullptr;
-    for (const auto& [position, border] : borders) {
-        if (!last || !(*last == border)) {
-            last_id = border_id(border);
-            last = &border;
-        }
-        border_ids_[static_cast<size_t>(position)] = last_id;
-    }
+    const std::uint16_t marked_id = border_id(marked);
+    const std::uint16_t unmarked_id = border_id(unmarked);
+    for (size_t i = 0; i < positions.size(); ++i)
+        border_ids_[static_cast<size_t>(positions[i])] = marks[i] ? marked_id : unmarked_id;
     notify_all_changed({BorderColorRole, BorderWidthRole});
 }
 

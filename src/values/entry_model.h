@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace da {
@@ -45,8 +46,10 @@ public:
     // Sets many texts at once (one change notification): position i gets texts[i]; entries beyond are emptied.
     void replace_texts(std::vector<QString> texts);
     void set_border(qsizetype position, const EntryBorder& border);
-    // Sets many borders at once (one change notification).
-    void set_borders(const std::vector<std::pair<qsizetype, EntryBorder>>& borders);
+    // Sets the borders of many entries at once (one change notification): the entry at positions[i] gets
+    // `marked` where marks[i] is true and `unmarked` elsewhere.
+    void set_borders(std::span<const qsizetype> positions, const std::vector<bool>& marks, const EntryBorder& marked,
+                     const EntryBorder& unmarked);
 
     // Model position of an entry and back.
     QModelIndex index_of(qsizetype position) const;
