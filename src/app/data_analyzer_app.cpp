@@ -94,9 +94,9 @@ void DataAnalyzerApp::build_menu()
     add_menu_command(QStringLiteral("انتخاب تحلیل‌های آماری"), &DataAnalyzerApp::open_analysis_selection_window);
     add_menu_command(QStringLiteral("شخصی‌سازی نمودارها"), nullptr);
     add_menu_command(QStringLiteral("نمایش نمودارها"), nullptr);
-    add_menu_command(QStringLiteral("ذخیره نتایج به CSV"), nullptr);
-    add_menu_command(QStringLiteral("ذخیره داده‌ها"), nullptr);
-    add_menu_command(QStringLiteral("بارگذاری داده‌ها"), nullptr);
+    add_menu_command(QStringLiteral("ذخیره نتایج به CSV"), &DataAnalyzerApp::save_results_to_csv);
+    add_menu_command(QStringLiteral("ذخیره داده‌ها"), &DataAnalyzerApp::save_data);
+    add_menu_command(QStringLiteral("بارگذاری داده‌ها"), &DataAnalyzerApp::load_data);
     add_menu_command(QStringLiteral("خروجی Word"), nullptr);
 }
 

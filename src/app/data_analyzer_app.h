@@ -74,6 +74,11 @@ public:
     void confirm_and_calculate();
     void close_analysis_window();
 
+    // Files: the results CSV and the data file.
+    void save_results_to_csv();
+    void save_data();
+    void load_data();
+
     // Orderly shutdown, bound to the main window's close button.
     void on_closing();
 

@@ -1,0 +1,208 @@
+#include "support/app_fixture.h"
+
+#include "values/entry_model.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace da::testing {
+namespace {
+
+class FilesTest : public AppTest
+{
+protected:
+    void choose(int item) { app->menuBar()->actions().at(item)->trigger(); }
+    void save_csv() { choose(4); }
+    void save_data() { choose(5); }
+    void load_data() { choose(6); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    static QByteArray read(const QString& file_path)
+    {
+        QFile file(file_path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file_path.toStdString();
+        return file.readAll();
+    }
+    static void write(const QString& file_path, const QByteArray& bytes)
+    {
+        QFile file(file_path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void add_row(const QStringList& cells) { app->result_tree()->addTopLevelItem(new QTreeWidgetItem(cells)); }
+    QStringList entry_texts(int n) const
+    {
+        QStringList texts;
+        for (int i = 0; i < n; ++i)
+            texts << app->entries().text(i);
+        return texts;
+    }
+    // The one message shown, checked for kind and title.
+    PromptCall only_message(MessageKind kind) const
+    {
+        const auto messages = prompts.messages();
+        EXPECT_EQ(messages.size(), 1u);
+        if (messages.empty())
+            return {};
+        EXPECT_EQ(messages[0].message_kind, kind);
+        EXPECT_EQ(messages[0].title, message_title(kind));
+        return messages[0];
+    }
+
+    QTemporaryDir dir;
+};
+
+const QString csv_saved = QStringLiteral("نتایج با موفقیت در فایل CSV ذخیره شد.");
+
+TEST_F(FilesTest, CsvHoldsOneLinePerResultWithTheDialogOfItsFormat)
+{
+    add_row({QStringLiteral("میانگین"), "3.50", QStringLiteral("میانه"), "2.00"});
+    add_row({QStringLiteral("داده‌های پرت"), "[1.0, 50.0]", "", ""});
+    prompts.answer(path("r.csv"));
+    save_csv();
+    const PromptCall& dialog = prompts.calls().front();
+    ASSERT_EQ(dialog.kind, PromptCall::Kind::SaveFile);
+    ASSERT_EQ(dialog.filters.size(), 2u);
+    EXPECT_EQ(dialog.filters[0].name, QStringLiteral("CSV files"));
+    EXPECT_EQ(dialog.filters[0].pattern, QStringLiteral("*.csv"));
+    EXPECT_EQ(dialog.filters[1].name, QStringLiteral("All files"));
+    EXPECT_EQ(dialog.filters[1].pattern, QStringLiteral("*.*"));
+    EXPECT_EQ(dialog.default_suffix, QStringLiteral(".csv"));
+    EXPECT_EQ(only_message(MessageKind::Information).text, csv_saved);
+    const QByteArray expected = QStringLiteral("نام,مقدار\r\nمیانگین,3.50\r\nمیانه,2.00\r\n"
+                                               "داده‌های پرت,\"[1.0, 50.0]\"\r\n")
+                                    .toUtf8();
+    EXPECT_EQ(read(path("r.csv")), expected);
+}
+
+TEST_F(FilesTest, CancelledDialogsDoNothing)
+{
+    for (int item : {4, 5, 6}) {
+        prompts.answer(std::nullopt);
+        choose(item);
+    }
+    EXPECT_TRUE(prompts.messages().empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(FilesTest, FailedSavesShowTheirErrorAndLeaveThePreviousFile)
+{
+    write(path("old.csv"), "previous");
+    write(path("old.json"), "previous");
+    struct Case
+    {
+        int item;
+        QString target;
+        QString prefix;
+    };
+    const Case cases[] = {
+        {4, path("missing/r.csv"), QStringLiteral("خطا در ذخیره فایل CSV: ")},
+        {4, dir.path(), QStringLiteral("خطا در ذخیره فایل CSV: ")},
+        {5, path("missing/d.json"), QStringLiteral("خطا در ذخیره داده‌ها: ")},
+        {5, dir.path(), QStringLiteral("خطا در ذخیره داده‌ها: ")},
+    };
+    set_entry_texts({"1", "2"});
+    for (const Case& c : cases) {
+        prompts.clear();
+        prompts.answer(c.target);
+        choose(c.item);
+        const QString text = only_message(MessageKind::Error).text;
+        EXPECT_TRUE(text.startsWith(c.prefix)) << text.toStdString();
+        EXPECT_GT(text.size(), c.prefix.size()) << "the failure is described";
+    }
+    EXPECT_EQ(read(path("old.csv")), "previous");
+    EXPECT_EQ(read(path("old.json")), "previous");
+    EXPECT_FALSE(QFile::exists(path("missing")));
+}
+
+TEST_F(FilesTest, DataRoundTripsThroughSaveAndLoad)
+{
+    set_entry_texts({"1", "", "abc", "2.50", "inf", "2e1"});
+    prompts.answer(path("d.json"));
+    save_data();
+    EXPECT_EQ(only_message(MessageKind::Information).text, QStringLiteral("داده‌ها با موفقیت ذخیره شدند."));
+    const PromptCall& dialog = prompts.calls().front();
+    EXPECT_EQ(dialog.default_suffix, QStringLiteral(".json"));
+    EXPECT_EQ(dialog.filters[0].name, QStringLiteral("JSON files"));
+#ifdef Q_OS_WIN
+    const QByteArray eol = "\r\n";
+#else
+    const QByteArray eol = "\n";
+#endif
+    EXPECT_EQ(read(path("d.json")), "[" + eol + "    1.0," + eol + "    2.5," + eol + "    Infinity," + eol +
+                                        "    20.0" + eol + "]");
+
+    prompts.clear();
+    prompts.answer(path("d.json"));
+    load_data();
+    EXPECT_EQ(only_message(MessageKind::Information).text, QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
+    EXPECT_EQ(prompts.calls().front().kind, PromptCall::Kind::OpenFile);
+    EXPECT_EQ(entry_texts(6), (QStringList{"1.0", "2.5", "inf", "20.0", "", ""}));
+    EXPECT_EQ(app->get_data().values, (std::vector<double>{1.0, 2.5, INFINITY, 20.0}));
+}
+
+TEST_F(FilesTest, LoadingFillsEntriesAsTheDocumentGivesItems)
+{
+    struct Case
+    {
+        QByteArray file;
+        QStringList texts; // the first three entries afterwards
+    };
+    const Case cases[] = {
+        {"[1, 2]", {"1", "2", ""}},
+        {"[]", {"", "", ""}},
+        {"{\"x\": 1, \"y\": 2}", {"x", "y", ""}},
+        {"\"12\"", {"1", "2", ""}},
+        {"[true, null, \"a\"]", {"True", "None", "a"}},
+        {"[1,2,3,4,5,6,7,8,9,10,11,12]", {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+        set_entry_texts({"old", "old", "old"});
+        write(path("in.json"), c.file);
+        prompts.clear();
+        prompts.answer(path("in.json"));
+        load_data();
+        EXPECT_EQ(only_message(MessageKind::Information).text, QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
+        EXPECT_EQ(entry_texts(3), c.texts) << c.file.toStdString();
+    }
+    EXPECT_EQ(app->entries().text(9), QStringLiteral("10")) << "items fill every entry; the rest are dropped";
+    EXPECT_EQ(app->entries().count(), 10);
+}
+
+TEST_F(FilesTest, LoadFailuresKeepOrClearTheEntries)
+{
+    const QString prefix = QStringLiteral("خطا در بارگذاری داده‌ها: ");
+    struct Case
+    {
+        QByteArray file;
+        bool entries_cleared;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF[1]", false}, // byte-order mark
+        {"", false},
+        {"[1, 2] x", false},
+        {"[\"\xFF\"]", false},
+        {"5", true}, // a document that gives no items: read, entries cleared, then the error
+    };
+    for (const Case& c : cases) {
+        set_entry_texts({"7", "8"});
+        write(path("bad.json"), c.file);
+        prompts.clear();
+        prompts.answer(path("bad.json"));
+        load_data();
+        EXPECT_TRUE(only_message(MessageKind::Error).text.startsWith(prefix)) << c.file.toStdString();
+        EXPECT_EQ(entry_texts(2), c.entries_cleared ? QStringList({"", ""}) : QStringList({"7", "8"}))
+            << c.file.toStdString();
+    }
+    prompts.clear();
+    prompts.answer(path("does-not-exist.json"));
+    load_data();
+    EXPECT_TRUE(only_message(MessageKind::Error).text.startsWith(prefix));
+}
+
+} // namespace
+} // namespace da::testing
