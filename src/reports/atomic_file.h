@@ -1,0 +1,51 @@
+#pragma once
+
+// Whole-file reading and writing for the files the user saves and loads. Saving replaces the target in one step,
+// so a failed save never leaves a half-written file where the previous one was.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QSaveFile;
+
+namespace da {
+
+// A file could not be read or written; what() describes the failure and names the path (UTF-8).
+class FileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes `bytes` to `path` through a temporary file in the same directory that replaces the target only when
+// everything was written. On failure throws FileError; any previous file stays as it was and no temporary file
+// is left behind.
+void write_file_atomically(const QString& path, const QByteArray& bytes);
+
+// The same for a file written piece by piece: nothing replaces the target until commit() succeeds, and a writer
+// destroyed without a successful commit() removes its temporary file. Every failure throws FileError.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const QString& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void write(const char* data, qint64 size);
+    void commit();
+
+private:
+    [[noreturn]] void fail(const QString& reason);
+
+    QString path_;
+    std::unique_ptr<QSaveFile> file_;
+};
+
+// Reads the whole file. Throws FileError when it cannot be opened or read.
+QByteArray read_whole_file(const QString& path);
+
+} // namespace da

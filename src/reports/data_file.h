@@ -1,0 +1,65 @@
+#pragma once
+
+// The data file: the value list saved as a JSON array, one number per line, and the reading of a JSON file back
+// into the texts that loading puts into the value entries.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace da {
+
+// Loading failed; what() describes why (UTF-8).
+class DataFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The bytes are not one JSON document of the accepted kind (empty, byte-order mark, not UTF-8, syntax, content
+// after the document, an unpaired surrogate escape). Nothing was taken from the file.
+class DataFileParseError : public DataFileError
+{
+public:
+    using DataFileError::DataFileError;
+};
+
+// The document parsed, but is a number, true, false or null, which gives no items.
+class DataFileNotAContainer : public DataFileError
+{
+public:
+    using DataFileError::DataFileError;
+};
+
+// The file's bytes: "[]" for no values; otherwise "[" on its own line, each value on a line of its own indented by
+// four spaces with "," after all but the last, and "]" last with no line break after it. Lines end with the
+// platform's separator (CR LF on Windows). Finite values are written in their round-trip text; non-finite ones as
+// NaN, Infinity and -Infinity.
+QByteArray format_data_file(std::span<const double> values);
+
+// Writes the file, replacing `path` only once everything is written (FileError on failure).
+void save_data_file(const QString& path, std::span<const double> values);
+
+// The items of a data file as entry texts, in order: an array gives its elements, an object its member names (each
+// name once, at its first place), a string its code points one by one. Element texts: an integer keeps its digits
+// as written ("-0" gives "0"); another number gives the round-trip text of its double (beyond the double range
+// "inf" or "-inf"); NaN, Infinity, -Infinity give "nan", "inf", "-inf"; a string is itself; true, false, null give
+// "True", "False", "None"; an array or object gives a bracketed text of its contents, strings and member names in
+// single quotes (a repeated member name keeps its first place and its last value).
+//
+// The whole file must be UTF-8 without a byte-order mark and hold one JSON document, with NaN, Infinity and
+// -Infinity accepted as numbers, and nothing but white space after it. Only the first `max_items` items are made;
+// the rest of the file is still checked. Throws DataFileParseError or DataFileNotAContainer.
+std::vector<QString> read_data_file_items(const QByteArray& bytes,
+                                          std::size_t max_items = std::numeric_limits<std::size_t>::max());
+
+// Reads the file at `path` and its items as above; FileError when the file cannot be read.
+std::vector<QString> load_data_file_items(const QString& path,
+                                          std::size_t max_items = std::numeric_limits<std::size_t>::max());
+
+} // namespace da

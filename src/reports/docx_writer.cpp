@@ -1,0 +1,552 @@
+#include "reports/docx_writer.h"
+
+#include "reports/atomic_file.h"
+
+#include <QFile>
+#include <QXmlStreamWriter>
+
+#include <zip.h>
+
+#include <cmath>
+#include <memory>
+
+namespace da {
+
+namespace {
+
+constexpr auto ns_w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr auto ns_r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr auto ns_wp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr auto ns_a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr auto ns_pic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+constexpr auto ns_package_rels = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr auto rel_type_base = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+constexpr qint64 emu_per_inch = 914400;
+
+// Relationship ids of the fixed parts; pictures follow from rId3 on.
+constexpr int first_image_relationship = 3;
+
+QString image_relationship_id(int image)
+{
+    return QStringLiteral("rId%1").arg(image + first_image_relationship);
+}
+QString image_part_name(int image)
+{
+    return QStringLiteral("image%1.png").arg(image + 1);
+}
+
+// An XML writer over a byte array with the declaration Word writes itself.
+class XmlPart
+{
+public:
+    XmlPart() : xml_(&bytes_)
+    {
+        xml_.setAutoFormatting(false);
+        xml_.writeStartDocument(QStringLiteral("1.0"), true);
+    }
+    QXmlStreamWriter& xml() { return xml_; }
+    QByteArray finish()
+    {
+        xml_.writeEndDocument();
+        return bytes_;
+    }
+
+    // <name attr1="v1" .../>
+    void empty(const char* name, std::initializer_list<std::pair<const char*, QString>> attributes = {})
+    {
+        xml_.writeEmptyElement(QLatin1String(name));
+        for (const auto& [key, value] : attributes)
+            xml_.writeAttribute(QLatin1String(key), value);
+    }
+    void start(const char* name, std::initializer_list<std::pair<const char*, QString>> attributes = {})
+    {
+        xml_.writeStartElement(QLatin1String(name));
+        for (const auto& [key, value] : attributes)
+            xml_.writeAttribute(QLatin1String(key), value);
+    }
+    void end() { xml_.writeEndElement(); }
+
+private:
+    QByteArray bytes_;
+    QXmlStreamWriter xml_;
+};
+
+QString str(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+QString num(qint64 value)
+{
+    return QString::number(value);
+}
+
+// XML 1.0 allows tab, LF, CR, U+0020..U+D7FF, U+E000..U+FFFD and the supplementary planes (as surrogate pairs).
+QString xml_safe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out += text[i];
+            out += text[++i];
+            continue;
+        }
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' ||
+                             (c >= 0x20 && !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF);
+        out += allowed ? QChar(c) : QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
+// The runs of one paragraph: text pieces, with tabs and line breaks as their own elements.
+void write_runs(XmlPart& part, const QString& raw_text)
+{
+    const QString text = xml_safe(raw_text);
+    if (text.isEmpty()) return;
+    part.start("w:r");
+    qsizetype piece_start = 0;
+    auto flush = [&](qsizetype end) {
+        if (end > piece_start) {
+            part.start("w:t", {{"xml:space", str("preserve")}});
+            part.xml().writeCharacters(text.mid(piece_start, end - piece_start));
+            part.end();
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\t' || c == u'\n' || c == u'\r') {
+            flush(i);
+            if (c == u'\t') {
+                part.empty("w:tab");
+            } else {
+                part.empty("w:br");
+                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            }
+            piece_start = i + 1;
+        }
+    }
+    flush(text.size());
+    part.end(); // w:r
+}
+
+void write_picture(XmlPart& part, int doc_pr_id, int image, qint64 cx, qint64 cy)
+{
+    part.start("w:r");
+    part.start("w:drawing");
+    part.start("wp:inline", {{"distT", str("0")}, {"distB", str("0")}, {"distL", str("0")}, {"distR", str("0")}});
+    part.empty("wp:extent", {{"cx", num(cx)}, {"cy", num(cy)}});
+    part.empty("wp:effectExtent", {{"l", str("0")}, {"t", str("0")}, {"r", str("0")}, {"b", str("0")}});
+    part.empty("wp:docPr", {{"id", num(doc_pr_id)}, {"name", QStringLiteral("Picture %1").arg(doc_pr_id)}});
+    part.start("wp:cNvGraphicFramePr");
+    part.empty("a:graphicFrameLocks", {{"noChangeAspect", str("1")}});
+    part.end();
+    part.start("a:graphic");
+    part.start("a:graphicData", {{"uri", str(ns_pic)}});
+    part.start("pic:pic");
+    part.start("pic:nvPicPr");
+    part.empty("pic:cNvPr", {{"id", num(doc_pr_id)}, {"name", image_part_name(image)}});
+    part.empty("pic:cNvPicPr");
+    part.end();
+    part.start("pic:blipFill");
+    part.empty("a:blip", {{"r:embed", image_relationship_id(image)}});
+    part.start("a:stretch");
+    part.empty("a:fillRect");
+    part.end();
+    part.end(); // pic:blipFill
+    part.start("pic:spPr");
+    part.start("a:xfrm");
+    part.empty("a:off", {{"x", str("0")}, {"y", str("0")}});
+    part.empty("a:ext", {{"cx", num(cx)}, {"cy", num(cy)}});
+    part.end();
+    part.start("a:prstGeom", {{"prst", str("rect")}});
+    part.empty("a:avLst");
+    part.end();
+    part.end(); // pic:spPr
+    part.end(); // pic:pic
+    part.end(); // a:graphicData
+    part.end(); // a:graphic
+    part.end(); // wp:inline
+    part.end(); // w:drawing
+    part.end(); // w:r
+}
+
+QByteArray styles_xml()
+{
+    XmlPart part;
+    part.start("w:styles", {{"xmlns:w", str(ns_w)}});
+
+    part.start("w:docDefaults");
+    part.start("w:rPrDefault");
+    part.start("w:rPr");
+    part.empty("w:rFonts", {{"w:ascii", str("Calibri")},
+                            {"w:eastAsia", str("Calibri")},
+                            {"w:hAnsi", str("Calibri")},
+                            {"w:cs", str("Arial")}});
+    part.empty("w:sz", {{"w:val", str("22")}});
+    part.empty("w:szCs", {{"w:val", str("22")}});
+    part.empty("w:lang", {{"w:val", str("en-US")}, {"w:eastAsia", str("en-US")}, {"w:bidi", str("fa-IR")}});
+    part.end();
+    part.end(); // w:rPrDefault
+    part.start("w:pPrDefault");
+    part.start("w:pPr");
+    part.empty("w:spacing", {{"w:after", str("160")}, {"w:line", str("259")}, {"w:lineRule", str("auto")}});
+    part.end();
+    part.end(); // w:pPrDefault
+    part.end(); // w:docDefaults
+
+    part.start("w:style", {{"w:type", str("paragraph")}, {"w:default", str("1")}, {"w:styleId", str("Normal")}});
+    part.empty("w:name", {{"w:val", str("Normal")}});
+    part.empty("w:qFormat");
+    part.end();
+
+    struct Heading
+    {
+        const char* id;
+        const char* name;
+        const char* space_before;
+        const char* outline_level;
+        const char* size;
+    };
+    for (const Heading& h :
+         {Heading{"Heading1", "heading 1", "480", "0", "32"}, Heading{"Heading2", "heading 2", "200", "1", "26"}}) {
+        part.start("w:style", {{"w:type", str("paragraph")}, {"w:styleId", str(h.id)}});
+        part.empty("w:name", {{"w:val", str(h.name)}});
+        part.empty("w:basedOn", {{"w:val", str("Normal")}});
+        part.empty("w:next", {{"w:val", str("Normal")}});
+        part.empty("w:uiPriority", {{"w:val", str("9")}});
+        part.empty("w:unhideWhenUsed");
+        part.empty("w:qFormat");
+        part.start("w:pPr");
+        part.empty("w:keepNext");
+        part.empty("w:keepLines");
+        part.empty("w:spacing", {{"w:before", str(h.space_before)}, {"w:after", str("80")}});
+        part.empty("w:outlineLvl", {{"w:val", str(h.outline_level)}});
+        part.end();
+        part.start("w:rPr");
+        part.empty("w:b");
+        part.empty("w:bCs");
+        part.empty("w:color", {{"w:val", str("2F5496")}});
+        part.empty("w:sz", {{"w:val", str(h.size)}});
+        part.empty("w:szCs", {{"w:val", str(h.size)}});
+        part.end();
+        part.end(); // w:style
+    }
+
+    part.start("w:style",
+               {{"w:type", str("character")}, {"w:default", str("1")}, {"w:styleId", str("DefaultParagraphFont")}});
+    part.empty("w:name", {{"w:val", str("Default Paragraph Font")}});
+    part.empty("w:uiPriority", {{"w:val", str("1")}});
+    part.empty("w:semiHidden");
+    part.empty("w:unhideWhenUsed");
+    part.end();
+
+    part.end(); // w:styles
+    return part.finish();
+}
+
+QByteArray settings_xml()
+{
+    XmlPart part;
+    part.start("w:settings", {{"xmlns:w", str(ns_w)}});
+    part.empty("w:defaultTabStop", {{"w:val", str("720")}});
+    part.empty("w:characterSpacingControl", {{"w:val", str("doNotCompress")}});
+    // Without this Word opens the file in compatibility mode.
+    part.start("w:compat");
+    part.empty("w:compatSetting", {{"w:name", str("compatibilityMode")},
+                                   {"w:uri", str("http://schemas.microsoft.com/office/word")},
+                                   {"w:val", str("15")}});
+    part.end();
+    part.end();
+    return part.finish();
+}
+
+QByteArray package_rels_xml()
+{
+    XmlPart part;
+    part.start("Relationships", {{"xmlns", str(ns_package_rels)}});
+    part.empty("Relationship", {{"Id", str("rId1")},
+                                {"Type", str(rel_type_base) + QStringLiteral("officeDocument")},
+                                {"Target", str("word/document.xml")}});
+    part.end();
+    return part.finish();
+}
+
+// Pixel size from the IHDR chunk, which a PNG file must begin with right after its signature.
+bool png_pixel_size(const QByteArray& bytes, quint32& width, quint32& height)
+{
+    static constexpr unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static constexpr unsigned char ihdr[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (bytes.size() < 33) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (!std::equal(std::begin(signature), std::end(signature), b) ||
+        !std::equal(std::begin(ihdr), std::end(ihdr), b + 8))
+        return false;
+    auto be32 = [](const unsigned char* p) {
+        return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+    };
+    width = be32(b + 16);
+    height = be32(b + 20);
+    // The format limits both to 2^31 - 1.
+    return width > 0 && height > 0 && width <= 0x7FFFFFFFu && height <= 0x7FFFFFFFu;
+}
+
+struct ZipDeleter
+{
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct SourceDeleter
+{
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+
+[[noreturn]] void zip_failure(const char* what, zip_error_t* error)
+{
+    const std::string reason = zip_error_strerror(error);
+    throw DocxError(std::string("cannot assemble the document (") + what + "): " + reason);
+}
+
+struct ZipEntry
+{
+    const char* name;
+    const QByteArray* data;
+    bool compress;
+};
+
+QByteArray zip_entries(const std::vector<ZipEntry>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, SourceDeleter> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!buffer) zip_failure("buffer", &error);
+    // The archive must not free the buffer when it closes: its bytes are read back afterwards.
+    zip_source_keep(buffer.get());
+    std::unique_ptr<zip_t, ZipDeleter> archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_source_free(buffer.get()); // drop the reference zip_source_keep added
+        zip_failure("open", &error);
+    }
+
+    // A fixed time stamp (1980-01-01 00:00, the earliest the format knows) keeps the bytes reproducible.
+    constexpr zip_uint16_t dos_time = 0;
+    constexpr zip_uint16_t dos_date = (0 << 9) | (1 << 5) | 1;
+    constexpr zip_uint32_t unix_mode = 0100644;
+    for (const ZipEntry& entry : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive.get(), entry.data->constData(), zip_uint64_t(entry.data->size()), 0);
+        if (!source) zip_failure(entry.name, zip_get_error(archive.get()));
+        const zip_int64_t index = zip_file_add(archive.get(), entry.name, source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            zip_failure(entry.name, zip_get_error(archive.get()));
+        }
+        const auto i = zip_uint64_t(index);
+        // Pictures are compressed already; storing them saves time and nothing else.
+        if (zip_set_file_compression(archive.get(), i, entry.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) < 0 ||
+            zip_file_set_dostime(archive.get(), i, dos_time, dos_date, 0) < 0 ||
+            zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, unix_mode << 16) < 0)
+            zip_failure(entry.name, zip_get_error(archive.get()));
+    }
+    if (zip_close(archive.get()) < 0) zip_failure("write", zip_get_error(archive.get()));
+    (void)archive.release(); // closed successfully, which also freed it
+
+    zip_source_t* src = buffer.get();
+    if (zip_source_open(src) < 0) zip_failure("read back", zip_source_error(src));
+    QByteArray bytes;
+    bool read = false;
+    if (zip_source_seek(src, 0, SEEK_END) == 0) {
+        const zip_int64_t size = zip_source_tell(src);
+        if (size >= 0 && zip_source_seek(src, 0, SEEK_SET) == 0) {
+            bytes.resize(qsizetype(size));
+            read = zip_source_read(src, bytes.data(), zip_uint64_t(size)) == size;
+        }
+    }
+    if (!read) {
+        const std::string reason = zip_error_strerror(zip_source_error(src));
+        zip_source_close(src);
+        throw DocxError("cannot assemble the document (read back): " + reason);
+    }
+    zip_source_close(src);
+    return bytes;
+}
+
+} // namespace
+
+void DocxDocument::add_heading(const QString& text, int level)
+{
+    if (level != 1 && level != 2) throw std::invalid_argument("heading level must be 1 or 2");
+    Block block;
+    block.kind = BlockKind::Heading;
+    block.text = text;
+    block.level = level;
+    blocks_.push_back(std::move(block));
+}
+
+void DocxDocument::add_paragraph(const QString& text)
+{
+    Block block;
+    block.text = text;
+    blocks_.push_back(std::move(block));
+}
+
+void DocxDocument::add_picture(const QString& png_path, double width_inches)
+{
+    if (!(width_inches > 0) || !std::isfinite(width_inches))
+        throw DocxError("picture width must be a positive number of inches");
+    QFile file(png_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DocxError(QStringLiteral("cannot read picture %1: %2").arg(png_path, file.errorString()).toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw DocxError(QStringLiteral("cannot read picture %1: %2").arg(png_path, file.errorString()).toStdString());
+    quint32 width_px = 0, height_px = 0;
+    if (!png_pixel_size(bytes, width_px, height_px))
+        throw DocxError(QStringLiteral("picture %1 is not a PNG file").arg(png_path).toStdString());
+
+    const double cx_exact = std::round(width_inches * double(emu_per_inch));
+    if (cx_exact < 1 || cx_exact > 1e12) throw DocxError("picture width out of range");
+    const auto cx = qint64(cx_exact);
+    // Rounded to the nearest EMU; the product fits comfortably in 64 bits.
+    const qint64 cy = std::max<qint64>(1, (cx * qint64(height_px) * 2 + qint64(width_px)) / (2 * qint64(width_px)));
+
+    // The same picture twice is stored once, as Word does.
+    int image = -1;
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        if (images_[i] == bytes) {
+            image = int(i);
+            break;
+        }
+    }
+    if (image < 0) {
+        image = int(images_.size());
+        images_.push_back(std::move(bytes));
+    }
+
+    Block block;
+    block.kind = BlockKind::Picture;
+    block.image = image;
+    block.cx = cx;
+    block.cy = cy;
+    blocks_.push_back(std::move(block));
+}
+
+QByteArray DocxDocument::document_xml() const
+{
+    XmlPart part;
+    part.start("w:document", {{"xmlns:w", str(ns_w)},
+                              {"xmlns:r", str(ns_r)},
+                              {"xmlns:wp", str(ns_wp)},
+                              {"xmlns:a", str(ns_a)},
+                              {"xmlns:pic", str(ns_pic)}});
+    part.start("w:body");
+    int doc_pr_id = 0;
+    for (const Block& block : blocks_) {
+        part.start("w:p");
+        switch (block.kind) {
+        case BlockKind::Heading:
+            part.start("w:pPr");
+            part.empty("w:pStyle", {{"w:val", QStringLiteral("Heading%1").arg(block.level)}});
+            part.end();
+            write_runs(part, block.text);
+            break;
+        case BlockKind::Paragraph:
+            write_runs(part, block.text);
+            break;
+        case BlockKind::Picture:
+            write_picture(part, ++doc_pr_id, block.image, block.cx, block.cy);
+            break;
+        }
+        part.end(); // w:p
+    }
+    // A4 portrait, 1-inch margins.
+    part.start("w:sectPr");
+    part.empty("w:pgSz", {{"w:w", str("11906")}, {"w:h", str("16838")}});
+    part.empty("w:pgMar", {{"w:top", str("1440")},
+                           {"w:right", str("1440")},
+                           {"w:bottom", str("1440")},
+                           {"w:left", str("1440")},
+                           {"w:header", str("708")},
+                           {"w:footer", str("708")},
+                           {"w:gutter", str("0")}});
+    part.empty("w:cols", {{"w:space", str("708")}});
+    part.empty("w:docGrid", {{"w:linePitch", str("360")}});
+    part.end(); // w:sectPr
+    part.end(); // w:body
+    part.end(); // w:document
+    return part.finish();
+}
+
+QByteArray DocxDocument::document_rels_xml() const
+{
+    XmlPart part;
+    part.start("Relationships", {{"xmlns", str(ns_package_rels)}});
+    part.empty(
+        "Relationship",
+        {{"Id", str("rId1")}, {"Type", str(rel_type_base) + QStringLiteral("styles")}, {"Target", str("styles.xml")}});
+    part.empty("Relationship", {{"Id", str("rId2")},
+                                {"Type", str(rel_type_base) + QStringLiteral("settings")},
+                                {"Target", str("settings.xml")}});
+    for (int i = 0; i < int(images_.size()); ++i) {
+        part.empty("Relationship", {{"Id", image_relationship_id(i)},
+                                    {"Type", str(rel_type_base) + QStringLiteral("image")},
+                                    {"Target", QStringLiteral("media/") + image_part_name(i)}});
+    }
+    part.end();
+    return part.finish();
+}
+
+QByteArray DocxDocument::content_types_xml() const
+{
+    XmlPart part;
+    part.start("Types", {{"xmlns", str("http://schemas.openxmlformats.org/package/2006/content-types")}});
+    part.empty("Default", {{"Extension", str("rels")},
+                           {"ContentType", str("application/vnd.openxmlformats-package.relationships+xml")}});
+    part.empty("Default", {{"Extension", str("xml")}, {"ContentType", str("application/xml")}});
+    part.empty("Default", {{"Extension", str("png")}, {"ContentType", str("image/png")}});
+    const QString wordml = str("application/vnd.openxmlformats-officedocument.wordprocessingml.");
+    part.empty("Override", {{"PartName", str("/word/document.xml")},
+                            {"ContentType", wordml + QStringLiteral("document.main+xml")}});
+    part.empty("Override",
+               {{"PartName", str("/word/styles.xml")}, {"ContentType", wordml + QStringLiteral("styles+xml")}});
+    part.empty("Override",
+               {{"PartName", str("/word/settings.xml")}, {"ContentType", wordml + QStringLiteral("settings+xml")}});
+    part.end();
+    return part.finish();
+}
+
+QByteArray DocxDocument::to_bytes() const
+{
+    const QByteArray content_types = content_types_xml();
+    const QByteArray package_rels = package_rels_xml();
+    const QByteArray document = document_xml();
+    const QByteArray document_rels = document_rels_xml();
+    const QByteArray styles = styles_xml();
+    const QByteArray settings = settings_xml();
+
+    std::vector<QByteArray> media_names;
+    media_names.reserve(images_.size());
+    for (int i = 0; i < int(images_.size()); ++i)
+        media_names.push_back(("word/media/" + image_part_name(i)).toLatin1());
+
+    // The content types come first, as Office itself writes them.
+    std::vector<ZipEntry> entries = {
+        {"[Content_Types].xml", &content_types, true},
+        {"_rels/.rels", &package_rels, true},
+        {"word/document.xml", &document, true},
+        {"word/_rels/document.xml.rels", &document_rels, true},
+        {"word/styles.xml", &styles, true},
+        {"word/settings.xml", &settings, true},
+    };
+    for (std::size_t i = 0; i < images_.size(); ++i)
+        entries.push_back({media_names[i].constData(), &images_[i], false});
+    return zip_entries(entries);
+}
+
+void DocxDocument::save(const QString& path) const
+{
+    write_file_atomically(path, to_bytes());
+}
+
+} // namespace da

@@ -1,0 +1,67 @@
+#pragma once
+
+// A small writer of Word (DOCX) documents: headings, paragraphs and inline PNG pictures on top of a blank default
+// document of our own. The same content always gives the same bytes.
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace da {
+
+// The document could not be built: a picture that is not a readable PNG, a bad argument, or the zip container.
+class DocxError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A document begun from the blank default: A4 portrait with 1-inch margins, the paragraph style "Normal" and the
+// built-in heading styles "heading 1" and "heading 2" (style ids Heading1 and Heading2). Body text uses Calibri,
+// and Arial for complex scripts such as Persian (Word's own choice for Arabic-script text, present on Windows).
+//
+// Texts are written as given, with two adjustments: a tab becomes a tab stop and a line break (LF, CR or CR LF)
+// becomes a line break inside the paragraph; characters that XML 1.0 cannot carry (other control characters,
+// unpaired surrogates, U+FFFE and U+FFFF) are each replaced by U+FFFD, the replacement character.
+class DocxDocument
+{
+public:
+    // Appends a heading paragraph; `level` is 1 or 2 (std::invalid_argument otherwise).
+    void add_heading(const QString& text, int level);
+
+    // Appends a paragraph in the default style; an empty text gives an empty paragraph.
+    void add_paragraph(const QString& text = {});
+
+    // Reads the PNG file now and appends a paragraph holding it as one inline picture `width_inches` wide, its
+    // height keeping the picture's aspect ratio (from its pixel size). Throws DocxError when the file cannot be
+    // read or is not a PNG, or when the width is not a positive number.
+    void add_picture(const QString& png_path, double width_inches);
+
+    // The complete DOCX package. Throws DocxError if the container cannot be assembled.
+    QByteArray to_bytes() const;
+
+    // Writes the package to `path`, replacing the file only once everything is written (FileError on failure).
+    void save(const QString& path) const;
+
+private:
+    enum class BlockKind { Paragraph, Heading, Picture };
+    struct Block
+    {
+        BlockKind kind = BlockKind::Paragraph;
+        QString text;
+        int level = 0;
+        int image = -1;        // index into images_
+        qint64 cx = 0, cy = 0; // picture extent in EMU
+    };
+
+    QByteArray document_xml() const;
+    QByteArray document_rels_xml() const;
+    QByteArray content_types_xml() const;
+
+    std::vector<Block> blocks_;
+    std::vector<QByteArray> images_; // each distinct picture once, in order of first use
+};
+
+} // namespace da

@@ -1,0 +1,107 @@
+#include "reports/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return file.readAll();
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList listing(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST(AtomicFile, WritesAndReplaces)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.bin");
+    const QByteArray first("first\0contents", 14);
+    da::write_file_atomically(path, first);
+    EXPECT_EQ(contents(path), first);
+
+    da::write_file_atomically(path, "second");
+    EXPECT_EQ(contents(path), "second");
+    EXPECT_EQ(da::read_whole_file(path), "second");
+    EXPECT_EQ(listing(dir.path()), QStringList{"out.bin"});
+
+    da::write_file_atomically(path, {});
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST(AtomicFile, FailedSaveLeavesEverythingAsItWas)
+{
+    QTemporaryDir dir;
+    put(dir.filePath("plain.txt"), "a file, not a directory");
+    QDir(dir.path()).mkdir("folder");
+    put(dir.filePath("folder/inner.txt"), "inner");
+
+    struct Case
+    {
+        const char* label;
+        QString path;
+    };
+    const Case cases[] = {
+        {"missing directory", dir.filePath("no/such/dir/out.txt")},
+        {"path is a directory", dir.filePath("folder")},
+        {"parent is a file", dir.filePath("plain.txt/out.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QStringList before = listing(dir.path());
+        try {
+            da::write_file_atomically(c.path, "new contents");
+            ADD_FAILURE() << "no exception";
+        } catch (const da::FileError& e) {
+            // The description names the file.
+            EXPECT_NE(std::string(e.what()).find(QFileInfo(c.path).fileName().toStdString()), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(listing(dir.path()), before);
+        EXPECT_EQ(listing(dir.filePath("folder")), QStringList{"inner.txt"});
+        EXPECT_EQ(contents(dir.filePath("plain.txt")), "a file, not a directory");
+    }
+}
+
+TEST(AtomicFile, ReadOnlyDirectoryKeepsPreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    put(path, "previous");
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile probe(dir.filePath("probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "permissions do not restrict this user";
+    }
+    EXPECT_THROW(da::write_file_atomically(path, "replacement"), da::FileError);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(contents(path), "previous");
+    EXPECT_EQ(listing(dir.path()), QStringList{"kept.txt"});
+}
+
+TEST(AtomicFile, ReadingAMissingFileFails)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(da::read_whole_file(dir.filePath("absent.json")), da::FileError);
+    EXPECT_THROW(da::read_whole_file(dir.path()), da::FileError);
+}
+
+} // namespace

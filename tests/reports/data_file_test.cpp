@@ -1,0 +1,276 @@
+#include "reports/atomic_file.h"
+#include "reports/data_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+// Readable failure output: the text and its code points.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << "\" [";
+    for (const char32_t c : text.toUcs4())
+        *os << " U+" << QString::number(uint(c), 16).toUpper().toStdString();
+    *os << " ]";
+}
+
+namespace {
+
+using Items = std::vector<QString>;
+
+#ifdef Q_OS_WIN
+#define NL "\r\n"
+#else
+#define NL "\n"
+#endif
+
+TEST(DataFileFormat, ExactBytes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        std::vector<double> values;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {{}, "[]"},
+        {{1, 2.5, 2.5e-05}, "[" NL "    1.0," NL "    2.5," NL "    2.5e-05" NL "]"},
+        {{1e16}, "[" NL "    1e+16" NL "]"},
+        {{std::nan(""), inf, -inf, -0.0, 0.1 + 0.2},
+         "[" NL "    NaN," NL "    Infinity," NL "    -Infinity," NL "    -0.0," NL "    0.30000000000000004" NL "]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(da::format_data_file(c.values), c.expected);
+}
+
+TEST(DataFileFormat, SaveAndLoadRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.json");
+    const std::vector<double> values = {1,
+                                        -2.5,
+                                        0.1 + 0.2,
+                                        1e16,
+                                        9999999999999998.0,
+                                        std::numeric_limits<double>::denorm_min(),
+                                        std::numeric_limits<double>::max(),
+                                        -0.0,
+                                        std::nan(""),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity()};
+    da::save_data_file(path, values);
+    EXPECT_EQ(da::read_whole_file(path), da::format_data_file(values));
+    const Items expected = {"1.0",
+                            "-2.5",
+                            "0.30000000000000004",
+                            "1e+16",
+                            "9999999999999998.0",
+                            "5e-324",
+                            "1.7976931348623157e+308",
+                            "-0.0",
+                            "nan",
+                            "inf",
+                            "-inf"};
+    EXPECT_EQ(da::load_data_file_items(path), expected);
+    EXPECT_THROW(da::save_data_file(dir.filePath("missing/data.json"), values), da::FileError);
+    EXPECT_THROW(da::load_data_file_items(dir.filePath("absent.json")), da::FileError);
+}
+
+TEST(DataFileRead, EntryTextsByElementKind)
+{
+    const QString persian = QStringLiteral("داده‌ها");
+    struct Case
+    {
+        QByteArray json;
+        Items expected;
+    };
+    const Case cases[] = {
+        // integers keep their digits
+        {"[3, -12, -0, 0]", {"3", "-12", "0", "0"}},
+        {"[123456789012345678901234567890, -98765432109876543210]",
+         {"123456789012345678901234567890", "-98765432109876543210"}},
+        // other numbers through their double
+        {"[2.0, 0.10, 1e1, 1E400, -1e400, 1e-400, -1e-400, -0.0, 2.5E-5]",
+         {"2.0", "0.1", "10.0", "inf", "-inf", "0.0", "-0.0", "-0.0", "2.5e-05"}},
+        {"[12345678901234567890.0, 1e99999999999999999999, 0.00000000000000000000000000001e-400]",
+         {"1.2345678901234567e+19", "inf", "0.0"}},
+        {"[NaN, Infinity, -Infinity]", {"nan", "inf", "-inf"}},
+        {"[\"a b\", \"\", \"داده‌ها\", \"\\u0041\\n\\\"\", \"\\ud83d\\ude00\"]",
+         {"a b", "", persian, "A\n\"", QString::fromUcs4(U"\U0001F600")}},
+        {"[true, false, null]", {"True", "False", "None"}},
+        // nested containers in the manner of a Python repr
+        {"[[1, 2.5], [], {}]", {"[1, 2.5]", "[]", "{}"}},
+        {R"([{"a": "x", "b": [null, "it's"]}, [true, [false, [1E400]]]])",
+         {R"({'a': 'x', 'b': [None, 'it\'s']})", "[True, [False, [inf]]]"}},
+        {R"([["tab\there", "back\\slash", "\u0001"]])", {R"(['tab\there', 'back\\slash', '\x01'])"}},
+        {R"([[-0, -0.0, NaN, -Infinity, 1e-400]])", {"[0, -0.0, nan, -inf, 0.0]"}},
+        // a repeated member name keeps its first place and takes its last value
+        {R"([{"b": 1, "a": 2, "b": 3}])", {"{'b': 3, 'a': 2}"}},
+        {R"([{"k": [1], "j": {"x": null}, "k": {"y": true}}])", {"{'k': {'y': True}, 'j': {'x': None}}"}},
+        // the document's kinds of items
+        {R"({"x": 1, "y": [2], "x": 3, "داده‌ها": {}})", {"x", "y", persian}},
+        {R"("12")", {"1", "2"}},
+        {"\"a\\ud83d\\ude00\u200c\"", {"a", QString::fromUcs4(U"\U0001F600"), QString(QChar(0x200C))}},
+        {"[]", {}},
+        {"{}", {}},
+        {"\"\"", {}},
+        {" \t\r\n[1]\n\n ", {"1"}},
+        {"[1,2]", {"1", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.toStdString());
+        try {
+            EXPECT_EQ(da::read_data_file_items(c.json), c.expected);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST(DataFileRead, Failures)
+{
+    enum Kind { Parse, NotAContainer };
+    struct Case
+    {
+        const char* label;
+        QByteArray bytes;
+        Kind kind;
+    };
+    const QByteArray deep_open(200000, '[');
+    const Case cases[] = {
+        {"empty file", "", Parse},
+        {"white space only", " \n ", Parse},
+        {"byte-order mark", "\xEF\xBB\xBF[1]", Parse},
+        {"invalid UTF-8", "[\"\xFF\"]", Parse},
+        {"overlong UTF-8", "[\"\xC0\xAF\"]", Parse},
+        {"UTF-8 encoded surrogate", "[\"\xED\xA0\x80\"]", Parse},
+        {"UTF-8 outside a string", "[1, \xD9\xA1]", Parse},
+        {"trailing garbage", "[1] x", Parse},
+        {"second document", "[1][2]", Parse},
+        {"NUL after the document", QByteArray("[1]\0", 4), Parse},
+        {"NUL inside", QByteArray("[1,\0 2]", 7), Parse},
+        {"NUL inside a string", QByteArray("[\"a\0b\"]", 7), Parse},
+        {"lone low surrogate escape", R"(["\uDC00"])", Parse},
+        {"lone low surrogate escape in a name", R"({"\udc00": 1})", Parse},
+        {"lone low surrogate escape in a document string", R"("\uDC00")", Parse},
+        {"lone high surrogate escape", R"(["\uD800"])", Parse},
+        {"Inf", "[Inf]", Parse},
+        {"-Inf", "[-Inf]", Parse},
+        {"-NaN", "[-NaN]", Parse},
+        {"NaN with a fraction", "[NaN.5]", Parse},
+        {"lower-case nan", "[nan]", Parse},
+        {"trailing comma", "[1,]", Parse},
+        {"leading zero", "[01]", Parse},
+        {"bare fraction", "[.5]", Parse},
+        {"plus sign", "[+1]", Parse},
+        {"comment", "// c\n[1]", Parse},
+        {"single quotes", "['a']", Parse},
+        {"unterminated with a huge number", "[1e400", Parse},
+        {"huge number then garbage", "[1e400] x", Parse},
+        {"unterminated string", "[\"abc", Parse},
+        {"unbalanced deep nesting", deep_open, Parse},
+        {"number", "5", NotAContainer},
+        {"negative number with blanks", " -1.5e3 ", NotAContainer},
+        {"huge number", "1E400", NotAContainer},
+        {"NaN", "NaN", NotAContainer},
+        {"true", "true", NotAContainer},
+        {"false", "false", NotAContainer},
+        {"null", "null", NotAContainer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            da::read_data_file_items(c.bytes);
+            ADD_FAILURE() << "read without error";
+        } catch (const da::DataFileNotAContainer& e) {
+            EXPECT_EQ(c.kind, NotAContainer) << e.what();
+            EXPECT_STRNE(e.what(), "");
+        } catch (const da::DataFileParseError& e) {
+            EXPECT_EQ(c.kind, Parse) << e.what();
+            EXPECT_STRNE(e.what(), "");
+        }
+    }
+}
+
+TEST(DataFileRead, DescriptionsSayWhatIsWrong)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"\xEF\xBB\xBF[]", "byte-order mark"},
+        {"[\"\xFF\"]", "UTF-8"},
+        {"[1] 2", "after the JSON document"},
+        {QByteArray("[1]\0", 4), "NUL"},
+        {R"(["\uDC00"])", "surrogate"},
+    };
+    for (const Case& c : cases) {
+        try {
+            da::read_data_file_items(c.bytes);
+            ADD_FAILURE() << "read without error: " << c.words;
+        } catch (const da::DataFileParseError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(DataFileRead, LargeObjectWithRepeatedNames)
+{
+    // Python's dict: a repeated name keeps its first place and takes its last value.
+    QByteArray json = "[{";
+    QString expected = "{";
+    for (int i = 0; i < 20; ++i) {
+        json += QByteArray("\"k") + QByteArray::number(i) + "\": " + QByteArray::number(i) + ", ";
+        const int shown = i == 3 || i == 17 ? -i : i;
+        expected += QStringLiteral("'k%1': %2, ").arg(i).arg(shown);
+    }
+    json += "\"k3\": -3, \"k17\": 0, \"k17\": -17, \"k20\": 20}]";
+    expected += "'k20': 20}";
+    EXPECT_EQ(da::read_data_file_items(json), Items{expected});
+}
+
+TEST(DataFileRead, DeepNestingIsReadWithoutRecursion)
+{
+    constexpr int depth = 200000;
+    const QByteArray arrays = "[" + QByteArray(depth, '[') + QByteArray(depth, ']') + "]";
+    const Items items = da::read_data_file_items(arrays);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0], QString(depth, u'[') + QString(depth, u']'));
+
+    QByteArray objects;
+    for (int i = 0; i < depth; ++i)
+        objects += "{\"a\":";
+    objects += "1" + QByteArray(depth, '}');
+    EXPECT_EQ(da::read_data_file_items(objects), Items{"a"});
+    EXPECT_EQ(da::read_data_file_items("[" + objects + "]")[0].size(), qsizetype(depth) * 7 + 1);
+}
+
+TEST(DataFileRead, OnlyTheFirstItemsAreMadeButTheWholeFileIsChecked)
+{
+    // About 100 MB of elements.
+    QByteArray big = "[";
+    big.reserve(100'000'010);
+    const QByteArray element = "[1.5, \"x\"],";
+    while (big.size() < 100'000'000)
+        big += element;
+    big += "7]";
+    const Items first = da::read_data_file_items(big, 3);
+    EXPECT_EQ(first, (Items{"[1.5, 'x']", "[1.5, 'x']", "[1.5, 'x']"}));
+
+    big.chop(1);
+    big += "x]";
+    EXPECT_THROW(da::read_data_file_items(big, 3), da::DataFileParseError);
+
+    EXPECT_EQ(da::read_data_file_items(R"({"a": 1, "a": 2, "b": 3, "c": 4})", 2), (Items{"a", "b"}));
+    EXPECT_EQ(da::read_data_file_items(R"("abc")", 2), (Items{"a", "b"}));
+    EXPECT_EQ(da::read_data_file_items("[1, 2, 3]", 0), Items{});
+}
+
+} // namespace

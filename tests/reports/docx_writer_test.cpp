@@ -1,0 +1,264 @@
+#include "reports/atomic_file.h"
+#include "reports/docx_writer.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 emu_per_inch = 914400;
+
+struct Picture
+{
+    qint64 cx;
+    qint64 cy;
+    QByteArray sha256;
+};
+
+struct Block
+{
+    QString style;
+    QString text;
+    std::vector<Picture> pictures;
+};
+
+bool operator==(const Picture& a, const Picture& b)
+{
+    return a.cx == b.cx && a.cy == b.cy && a.sha256 == b.sha256;
+}
+bool operator==(const Block& a, const Block& b)
+{
+    return a.style == b.style && a.text == b.text && a.pictures == b.pictures;
+}
+
+void PrintTo(const Block& block, std::ostream* os)
+{
+    *os << block.style.toStdString() << " | ";
+    for (const QChar c : block.text)
+        *os << "U+" << QString::number(c.unicode(), 16).rightJustified(4, u'0').toStdString() << ' ';
+    for (const Picture& p : block.pictures)
+        *os << " picture " << p.cx << 'x' << p.cy << ' ' << p.sha256.left(8).toStdString();
+}
+
+// What python-docx, an independent reader, makes of the file.
+QJsonObject read_back(const QString& docx_path)
+{
+    QProcess python;
+    python.start("/usr/bin/python3", {QStringLiteral(DA_TEST_DATA_DIR "/read_docx.py"), docx_path});
+    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        ADD_FAILURE() << "python-docx could not read the document: " << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+std::vector<Block> blocks_of(const QJsonObject& report)
+{
+    std::vector<Block> blocks;
+    for (const QJsonValue& p : report["paragraphs"].toArray()) {
+        Block block{p["style"].toString(), p["text"].toString(), {}};
+        for (const QJsonValue& pic : p["pictures"].toArray()) {
+            EXPECT_EQ(pic["content_type"].toString(), "image/png");
+            block.pictures.push_back(
+                {qint64(pic["cx"].toDouble()), qint64(pic["cy"].toDouble()), pic["sha256"].toString().toLatin1()});
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+QString make_png(const QTemporaryDir& dir, const QString& name, int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+QByteArray sha256_of(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+class DocxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists("/usr/bin/python3")) GTEST_SKIP() << "python-docx is not available on this system";
+        ASSERT_TRUE(dir.isValid());
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DocxTest, ReportBlocksReadBackWithPython)
+{
+    const QString title = QStringLiteral("نمودارهای تحلیل داده");
+    const QString intro = QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:");
+    const QString data = QStringLiteral("داده‌ها: ") + QStringLiteral("[1.0, 2.5]");
+    const QString wide = make_png(dir, "wide.png", 300, 200, Qt::red);
+    const QString tall = make_png(dir, "tall.png", 120, 360, Qt::blue);
+
+    da::DocxDocument document;
+    document.add_heading(title, 1);
+    document.add_paragraph(intro);
+    document.add_paragraph(data);
+    document.add_heading("Histogram", 2);
+    document.add_picture(wide, 6);
+    document.add_paragraph();
+    document.add_heading("Violin Plot", 2);
+    document.add_picture(tall, 6);
+    document.add_paragraph();
+    document.add_heading("Box Plot", 2);
+    document.add_picture(wide, 1.5);
+    const QString path = dir.filePath("report.docx");
+    document.save(path);
+
+    const QJsonObject report = read_back(path);
+    const qint64 six = 6 * emu_per_inch;
+    const std::vector<Block> expected = {
+        {"Heading 1", title, {}},
+        {"Normal", intro, {}},
+        {"Normal", data, {}},
+        {"Heading 2", "Histogram", {}},
+        {"Normal", "", {{six, six * 200 / 300, sha256_of(wide)}}},
+        {"Normal", "", {}},
+        {"Heading 2", "Violin Plot", {}},
+        {"Normal", "", {{six, six * 3, sha256_of(tall)}}},
+        {"Normal", "", {}},
+        {"Heading 2", "Box Plot", {}},
+        {"Normal", "", {{six / 4, six / 4 * 2 / 3, sha256_of(wide)}}},
+    };
+    EXPECT_EQ(blocks_of(report), expected);
+    EXPECT_TRUE(report["zip_ok"].toBool());
+    // A4 portrait.
+    EXPECT_EQ(report["page"].toArray(), (QJsonArray{11906 * 635, 16838 * 635}));
+}
+
+TEST_F(DocxTest, SameContentGivesSameBytes)
+{
+    const QString png = make_png(dir, "chart.png", 40, 30, Qt::green);
+    auto build = [&] {
+        da::DocxDocument document;
+        document.add_heading("Title", 1);
+        document.add_paragraph("Text");
+        document.add_picture(png, 6);
+        document.add_paragraph();
+        return document;
+    };
+    const QString first = dir.filePath("first.docx");
+    const QString second = dir.filePath("second.docx");
+    build().save(first);
+    build().save(second);
+    QFile a(first), b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+
+    // No clock in the bytes: every entry carries the same fixed time; pictures are stored, the rest deflated.
+    const QJsonObject report = read_back(first);
+    const QJsonArray entries = report["zip"].toArray();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.first()[0].toString(), "[Content_Types].xml");
+    for (const QJsonValue& entry : entries) {
+        SCOPED_TRACE(entry[0].toString().toStdString());
+        EXPECT_EQ(entry[1].toArray(), (QJsonArray{1980, 1, 1, 0, 0, 0}));
+        const int stored = 0, deflated = 8;
+        EXPECT_EQ(entry[2].toInt(), entry[0].toString().endsWith(".png") ? stored : deflated);
+    }
+}
+
+TEST_F(DocxTest, TextsThatXmlCannotCarryStillGiveAValidDocument)
+{
+    struct Case
+    {
+        QString text;
+        QString read_back;
+    };
+    const QChar lone_high(0xD83D), lone_low(0xDE00);
+    const Case cases[] = {
+        {QStringLiteral("a\u0001b\u001Fc"), QStringLiteral("a\uFFFDb\uFFFDc")},
+        {QStringLiteral("x") + lone_high + QStringLiteral("y") + lone_low, QStringLiteral("x\uFFFDy\uFFFD")},
+        {QStringLiteral("\uFFFE\uFFFF"), QStringLiteral("\uFFFD\uFFFD")},
+        {QStringLiteral("<tag> & \"quotes\" 'x' ]]>"), QStringLiteral("<tag> & \"quotes\" 'x' ]]>")},
+        {QStringLiteral("col1\tcol2"), QStringLiteral("col1\tcol2")},
+        {QStringLiteral("line1\nline2\r\nline3\rline4"), QStringLiteral("line1\nline2\nline3\nline4")},
+        {QStringLiteral("  spaced  "), QStringLiteral("  spaced  ")},
+        {QString::fromUcs4(U"emoji \U0001F600 kept"), QString::fromUcs4(U"emoji \U0001F600 kept")},
+    };
+    da::DocxDocument document;
+    std::vector<Block> expected;
+    for (const Case& c : cases) {
+        document.add_paragraph(c.text);
+        expected.push_back({"Normal", c.read_back, {}});
+    }
+    document.add_heading(QStringLiteral("head\u0007ing"), 2);
+    expected.push_back({"Heading 2", QStringLiteral("head\uFFFDing"), {}});
+    const QString path = dir.filePath("odd.docx");
+    document.save(path);
+    EXPECT_EQ(blocks_of(read_back(path)), expected);
+}
+
+TEST_F(DocxTest, PictureThatIsNotAReadablePngIsRefused)
+{
+    const QString png = make_png(dir, "ok.png", 10, 10, Qt::black);
+    QImage(10, 10, QImage::Format_RGB32).save(dir.filePath("photo.jpg"), "JPEG");
+    QFile text(dir.filePath("text.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture at all, just some text");
+    text.close();
+
+    struct Case
+    {
+        const char* label;
+        QString path;
+        double width;
+    };
+    const Case cases[] = {
+        {"missing file", dir.filePath("absent.png"), 6},
+        {"JPEG", dir.filePath("photo.jpg"), 6},
+        {"text", dir.filePath("text.png"), 6},
+        {"directory", dir.path(), 6},
+        {"zero width", png, 0},
+        {"negative width", png, -1},
+        {"NaN width", png, std::nan("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        da::DocxDocument document;
+        EXPECT_THROW(document.add_picture(c.path, c.width), da::DocxError);
+    }
+    da::DocxDocument document;
+    EXPECT_THROW(document.add_heading("x", 3), std::invalid_argument);
+}
+
+TEST_F(DocxTest, FailedSaveKeepsThePreviousFile)
+{
+    const QString path = dir.filePath("report.docx");
+    da::DocxDocument first;
+    first.add_paragraph("first");
+    first.save(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    da::DocxDocument second;
+    second.add_paragraph("second");
+    EXPECT_THROW(second.save(dir.filePath("missing/report.docx")), da::FileError);
+    EXPECT_THROW(second.save(dir.path()), da::FileError);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+} // namespace
