@@ -1,6 +1,7 @@
 // The statistics commands of the main window: the computation and the analysis selection window.
 
 #include "app/command_guard.h"
+#include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
 

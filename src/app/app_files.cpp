@@ -1,6 +1,7 @@
 // The file commands of the main window: the results CSV and the data file.
 
 #include "app/command_guard.h"
+#include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
 

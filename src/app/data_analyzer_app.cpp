@@ -4,6 +4,7 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/prompts.h"
+#include "charts/figures.h"
 #include "reports/temp_files.h"
 #include "values/entry_grid_view.h"
 #include "values/entry_model.h"
@@ -33,6 +34,8 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     resize(800, 600);
 
     temp_files_ = std::make_unique<TempFiles>([this](const QString& line) { console_.line(line); });
+    color_options = default_color_options();
+    plot_settings = default_plot_settings();
 
     auto* central = new QWidget(this);
     auto* stack = new QVBoxLayout(central);
@@ -54,6 +57,7 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     build_results_area(central);
     build_button_bar(central);
     analysis_options = default_analysis_options();
+    available_plots = make_chart_catalogue();
 }
 
 DataAnalyzerApp::~DataAnalyzerApp() = default;
@@ -61,6 +65,13 @@ DataAnalyzerApp::~DataAnalyzerApp() = default;
 void DataAnalyzerApp::run(const std::function<void()>& command)
 {
     run_command(console_, command);
+}
+
+QWidget* DataAnalyzerApp::message_parent()
+{
+    if (QWidget* holder = InputGrab::instance().holder())
+        return holder;
+    return this;
 }
 
 std::function<void()> DataAnalyzerApp::command(void (DataAnalyzerApp::*operation)())
@@ -92,12 +103,12 @@ void DataAnalyzerApp::build_menu()
 {
     add_menu_command(QStringLiteral("افزودن خانه‌ها"), &DataAnalyzerApp::add_entries);
     add_menu_command(QStringLiteral("انتخاب تحلیل‌های آماری"), &DataAnalyzerApp::open_analysis_selection_window);
-    add_menu_command(QStringLiteral("شخصی‌سازی نمودارها"), nullptr);
-    add_menu_command(QStringLiteral("نمایش نمودارها"), nullptr);
+    add_menu_command(QStringLiteral("شخصی‌سازی نمودارها"), &DataAnalyzerApp::open_plot_customization_window);
+    add_menu_command(QStringLiteral("نمایش نمودارها"), &DataAnalyzerApp::open_plot_selection_window);
     add_menu_command(QStringLiteral("ذخیره نتایج به CSV"), &DataAnalyzerApp::save_results_to_csv);
     add_menu_command(QStringLiteral("ذخیره داده‌ها"), &DataAnalyzerApp::save_data);
     add_menu_command(QStringLiteral("بارگذاری داده‌ها"), &DataAnalyzerApp::load_data);
-    add_menu_command(QStringLiteral("خروجی Word"), nullptr);
+    add_menu_command(QStringLiteral("خروجی Word"), &DataAnalyzerApp::open_word_export_window);
 }
 
 void DataAnalyzerApp::build_results_area(QWidget* central)
@@ -161,6 +172,7 @@ void DataAnalyzerApp::build_button_bar(QWidget* central)
     plot_button_ = new QPushButton(QStringLiteral("نمایش نمودارها"), button_frame_);
     connect_command(calculate_button_, &DataAnalyzerApp::open_analysis_selection_window);
     row->addWidget(calculate_button_);
+    connect_command(plot_button_, &DataAnalyzerApp::open_plot_selection_window);
     row->addWidget(plot_button_);
     row->addStretch(1);
 }
@@ -218,6 +230,7 @@ void DataAnalyzerApp::on_closing()
     try {
         cleanup_temp_files();
         destroy_open_windows();
+        discard_all_figures();
         QCoreApplication::exit(0);
         left_event_loop = true;
         hide();

@@ -6,6 +6,9 @@
 #include "app/secondary_window.h"
 
 #include "analysis/results.h"
+#include "charts/chart_windows.h"
+#include "charts/plot_style.h"
+#include "charts/renderers.h"
 #include "values/value_list.h"
 
 #include <QMainWindow>
@@ -17,6 +20,7 @@
 class QAction;
 class QFrame;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QTreeWidget;
 
@@ -74,6 +78,29 @@ public:
     void confirm_and_calculate();
     void close_analysis_window();
 
+    // Chart style settings, the chart catalogue and the chart windows.
+    QStringList color_options;
+    PlotSettings plot_settings;
+    ChartCatalogue available_plots;
+    ChartSelections selected_plots;
+    QScrollArea* plot_selection_frame = nullptr;
+    std::vector<PlotCanvas> plot_canvases;
+    void open_plot_customization_window();
+    void close_customization_window();
+    void apply_plot_customizations();
+    void open_plot_selection_window();
+    void close_plot_selection_window();
+    void show_selected_plots();
+    void close_plot_window();
+
+    // Word reports.
+    ChartSelections selected_word_plots;
+    QScrollArea* word_export_frame = nullptr;
+    void save_plots_to_word();
+    void open_word_export_window();
+    void close_word_export_window();
+    void save_selected_plots_to_word();
+
     // Files: the results CSV and the data file.
     void save_results_to_csv();
     void save_data();
@@ -84,6 +111,9 @@ public:
 
     // Runs a command inside the boundary that reports what it leaves unhandled on the console.
     void run(const std::function<void()>& command);
+    // The window over which a message of the running command appears: the window holding the input grab, or
+    // the main window.
+    QWidget* message_parent();
     // A command of this window as a callable for a button or a close handler, inside that boundary.
     std::function<void()> command(void (DataAnalyzerApp::*operation)());
 

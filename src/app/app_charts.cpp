@@ -1,0 +1,110 @@
+// The chart commands of the main window: the chart selection window, the chart window and the customisation window.
+
+#include "app/command_guard.h"
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/prompts.h"
+
+#include "charts/figures.h"
+
+#include <QPushButton>
+
+#include <qcustomplot.h>
+
+namespace da {
+
+void DataAnalyzerApp::open_plot_customization_window()
+{
+    if (windows_.focus_if_open(customization_window))
+        return;
+    SecondaryWindow* window = windows_.create(customization_window, QStringLiteral("شخصی‌سازی نمودارها"),
+                                              QSize(400, 500), command(&DataAnalyzerApp::close_customization_window));
+    const CustomizationParts parts = build_customization_contents(window, plot_settings, color_options);
+    connect(parts.confirm, &QPushButton::clicked, this, command(&DataAnalyzerApp::apply_plot_customizations));
+    window->show();
+}
+
+void DataAnalyzerApp::close_customization_window()
+{
+    windows_.close(customization_window);
+}
+
+void DataAnalyzerApp::apply_plot_customizations()
+{
+    // A text that is no colour stops here, unhandled: the console reports it and the window stays open.
+    push_plot_defaults(plot_settings);
+    windows_.close(customization_window);
+}
+
+void DataAnalyzerApp::open_plot_selection_window()
+{
+    if (windows_.focus_if_open(plot_selection_window))
+        return;
+    SecondaryWindow* window = windows_.create(plot_selection_window, QStringLiteral("انتخاب نمودارها"),
+                                              QSize(400, 500), command(&DataAnalyzerApp::close_plot_selection_window));
+    const ChartSelectionParts parts =
+        build_chart_selection_contents(window, QStringLiteral("انتخاب نمودارها:"), available_plots, selected_plots,
+                                       QStringLiteral("نمایش نمودارها"));
+    plot_selection_frame = parts.frame;
+    connect(parts.button, &QPushButton::clicked, this, command(&DataAnalyzerApp::show_selected_plots));
+    window->show();
+}
+
+void DataAnalyzerApp::close_plot_selection_window()
+{
+    windows_.close(plot_selection_window);
+}
+
+void DataAnalyzerApp::show_selected_plots()
+{
+    const QStringList names = ticked_charts(selected_plots);
+    if (names.isEmpty()) {
+        prompts_.warning(message_parent(), QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
+        return;
+    }
+    if (window_exists(plot_window))
+        plot_window->destroy();
+    SecondaryWindow* window = windows_.create(plot_window, QStringLiteral("نمایش نمودارها"), QSize(1000, 700),
+                                              command(&DataAnalyzerApp::close_plot_window));
+    const ChartWindowParts parts = build_chart_window_contents(window);
+    connect(parts.save_button, &QPushButton::clicked, this, command(&DataAnalyzerApp::save_plots_to_word));
+    window->show();
+
+    const ValueList data = get_data();
+    if (data.empty()) {
+        prompts_.error(window, QStringLiteral("هیچ داده‌ای برای نمایش وجود ندارد."));
+        window->destroy();
+        return;
+    }
+    plot_canvases.clear();
+    const QList<QWidget*> cells = make_chart_cells(parts, static_cast<int>(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        QCustomPlot* figure = nullptr;
+        try {
+            const ChartEntry* entry = find_chart(available_plots, name);
+            const auto selection = std::find_if(selected_plots.begin(), selected_plots.end(),
+                                                [&](const ChartSelection& s) { return s.name == name; });
+            figure = prepare_chart_figure(5, 4, name, plot_settings);
+            entry->func(*figure, data.values, *selection->params);
+        } catch (...) {
+            console_.line(QStringLiteral("خطا در رسم نمودار %1: %2")
+                              .arg(name, describe_exception(std::current_exception())));
+            if (figure) {
+                close_figure(figure);
+                delete figure;
+            }
+            continue;
+        }
+        embed_figure(cells[i], figure);
+        plot_canvases.push_back({figure, figure, name});
+    }
+}
+
+void DataAnalyzerApp::close_plot_window()
+{
+    windows_.close(plot_window);
+    discard_all_figures();
+}
+
+} // namespace da

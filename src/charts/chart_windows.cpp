@@ -1,0 +1,232 @@
+#include "charts/chart_windows.h"
+
+#include "charts/figures.h"
+#include "values/ui_helpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+namespace da {
+
+namespace {
+
+// A scrollable area filling `window` with a margin of 20 on every side; its content is a column.
+QScrollArea* add_scroll_column(QWidget* window, QVBoxLayout* window_layout, QVBoxLayout*& column)
+{
+    auto* area = new QScrollArea(window);
+    area->setWidgetResizable(true);
+    area->setMinimumSize(100, 100);
+    auto* content = new QWidget(area);
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    area->setWidget(content);
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(20, 20, 20, 20);
+    box->addWidget(area);
+    window_layout->addLayout(box, 1);
+    return area;
+}
+
+// Adds `widget` to a column with the given margins, centred or against the left edge.
+void add_with_margins(QVBoxLayout* column, QWidget* widget, int horizontal, int vertical, bool centred)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    if (centred)
+        row->addStretch(1);
+    row->addWidget(widget);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+} // namespace
+
+ChartSelectionParts build_chart_selection_contents(QWidget* window, const QString& heading,
+                                                   const ChartCatalogue& catalogue, ChartSelections& selections,
+                                                   const QString& button_text)
+{
+    ChartSelectionParts parts;
+    auto* window_layout = new QVBoxLayout(window);
+    window_layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = nullptr;
+    parts.frame = add_scroll_column(window, window_layout, column);
+    QWidget* content = parts.frame->widget();
+
+    add_with_margins(column, new QLabel(heading, content), 10, 10, true);
+
+    size_t total = 0;
+    for (const auto& category : catalogue)
+        total += category.charts.size();
+    selections.clear();
+    selections.reserve(total); // check boxes keep pointers into it
+    for (const auto& category : catalogue) {
+        auto* label = new QLabel(category.name, content);
+        label->setFont(heading_font(QStringLiteral("Arial"), 12, true));
+        add_with_margins(column, label, 10, 5, true);
+        for (const auto& chart : category.charts) {
+            selections.push_back({chart.name, false, &chart.params});
+            bool* ticked = &selections.back().var;
+            auto* box = new QCheckBox(chart.name, content);
+            QObject::connect(box, &QCheckBox::toggled, box, [ticked](bool checked) { *ticked = checked; });
+            add_with_margins(column, box, 20, 2, false);
+            parts.boxes << box;
+        }
+    }
+    parts.button = new QPushButton(button_text, content);
+    add_with_margins(column, parts.button, 0, 10, true);
+    column->addStretch(1);
+    return parts;
+}
+
+QStringList ticked_charts(const ChartSelections& selections)
+{
+    QStringList names;
+    for (const auto& selection : selections) {
+        if (selection.var)
+            names << selection.name;
+    }
+    return names;
+}
+
+ChartWindowParts build_chart_window_contents(QWidget* window)
+{
+    ChartWindowParts parts;
+    auto* grid = new QGridLayout(window);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setRowStretch(0, 0);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+
+    parts.save_button = new QPushButton(QStringLiteral("ذخیره نمودارها در Word"), window);
+    auto* button_box = new QVBoxLayout;
+    button_box->setContentsMargins(10, 10, 10, 10);
+    button_box->addWidget(parts.save_button);
+    grid->addLayout(button_box, 0, 0);
+
+    auto* frame = new QFrame(window);
+    auto* frame_layout = new QVBoxLayout(frame);
+    frame_layout->setContentsMargins(0, 0, 0, 0);
+    parts.chart_area = new QScrollArea(frame);
+    parts.chart_area->setWidgetResizable(true);
+    parts.chart_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame_layout->addWidget(parts.chart_area);
+    auto* frame_box = new QVBoxLayout;
+    frame_box->setContentsMargins(10, 10, 10, 10);
+    frame_box->addWidget(frame);
+    grid->addLayout(frame_box, 1, 0);
+
+    parts.container = new QFrame(parts.chart_area);
+    parts.grid = new QGridLayout(parts.container);
+    parts.grid->setContentsMargins(10, 10, 10, 10);
+    parts.grid->setSpacing(0);
+    parts.chart_area->setWidget(parts.container);
+    return parts;
+}
+
+GridShape chart_grid_shape(int chart_count)
+{
+    if (chart_count <= 2)
+        return {1, chart_count};
+    if (chart_count <= 4)
+        return {2, 2};
+    return {(chart_count + 1) / 2, 2};
+}
+
+QList<QWidget*> make_chart_cells(const ChartWindowParts& parts, int chart_count)
+{
+    const GridShape shape = chart_grid_shape(chart_count);
+    for (int r = 0; r < shape.rows; ++r)
+        parts.grid->setRowStretch(r, 1);
+    for (int c = 0; c < shape.columns; ++c)
+        parts.grid->setColumnStretch(c, 1);
+    QList<QWidget*> cells;
+    for (int i = 0; i < chart_count; ++i) {
+        auto* cell = new QFrame(parts.container);
+        auto* layout = new QVBoxLayout(cell);
+        layout->setContentsMargins(5, 5, 5, 5);
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(10, 10, 10, 10);
+        box->addWidget(cell);
+        parts.grid->addLayout(box, i / shape.columns, i % shape.columns);
+        cells << cell;
+    }
+    return cells;
+}
+
+void embed_figure(QWidget* cell, QCustomPlot* figure)
+{
+    // The figure asks for its size at 100 pixels per inch; it shares the width with its neighbours but keeps
+    // its height, so that many charts scroll rather than shrink.
+    const QSize natural = figure->size();
+    figure->setParent(cell);
+    figure->setMinimumSize(std::min(natural.width(), 200), natural.height());
+    figure->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    cell->layout()->addWidget(figure);
+    figure->show();
+    figure->replot();
+}
+
+CustomizationParts build_customization_contents(QWidget* window, PlotSettings& settings,
+                                                const QStringList& color_options)
+{
+    CustomizationParts parts;
+    auto* window_layout = new QVBoxLayout(window);
+    window_layout->setContentsMargins(0, 0, 0, 0);
+    window_layout->setSpacing(0);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* area = add_scroll_column(window, window_layout, column);
+    QWidget* content = area->widget();
+
+    add_with_margins(column, new QLabel(QStringLiteral("شخصی‌سازی تنظیمات نمودارها:"), content), 10, 10, true);
+
+    const std::pair<QString, QString> pairs[] = {
+        {QStringLiteral("رنگ پس‌زمینه:"), QStringLiteral("background_color")},
+        {QStringLiteral("رنگ عنوان:"), QStringLiteral("title_color")},
+        {QStringLiteral("رنگ برچسب‌ها:"), QStringLiteral("label_color")},
+        {QStringLiteral("رنگ خطوط شبکه:"), QStringLiteral("grid_color")},
+        {QStringLiteral("رنگ خطوط نمودار:"), QStringLiteral("line_color")},
+        {QStringLiteral("رنگ مارکرها:"), QStringLiteral("marker_color")},
+    };
+    auto make_combo = [&](QWidget* parent, const QString& key) {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(color_options);
+        QString* value = &plot_setting(settings, key);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(*value);
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [value](const QString& text) { *value = text; });
+        combo->setMinimumWidth(160);
+        parts.combos << combo;
+        return combo;
+    };
+    for (int i = 0; i < 5; ++i) {
+        add_with_margins(column, new QLabel(pairs[i].first, content), 10, 5, true);
+        add_with_margins(column, make_combo(content, pairs[i].second), 10, 5, true);
+    }
+    column->addStretch(1);
+
+    // The marker pair and the confirm button stay in place while the area scrolls.
+    auto* below = new QVBoxLayout;
+    below->setContentsMargins(0, 0, 0, 0);
+    below->setSpacing(0);
+    add_with_margins(below, new QLabel(pairs[5].first, window), 10, 5, true);
+    add_with_margins(below, make_combo(window, pairs[5].second), 10, 5, true);
+    parts.confirm = new QPushButton(QStringLiteral("تأیید"), window);
+    add_with_margins(below, parts.confirm, 0, 10, true);
+    window_layout->addLayout(below, 0);
+    return parts;
+}
+
+} // namespace da

@@ -1,0 +1,96 @@
+#pragma once
+
+// The contents of the chart windows: the chart selection window, the Word export window (the same layout),
+// the chart window and the customisation window. Windows and the commands of their buttons belong to the caller.
+
+#include "charts/plot_style.h"
+#include "charts/renderers.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QCheckBox;
+class QCustomPlot;
+class QGridLayout;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+namespace da {
+
+// A chart as offered in a selection window: its tick, bound to its check box, and the catalogue's parameters.
+struct ChartSelection
+{
+    QString name;
+    bool var = false;
+    const ChartParams* params = nullptr;
+};
+// In catalogue order. Check boxes point into it, so it is filled once per opening and never resized.
+using ChartSelections = std::vector<ChartSelection>;
+
+// A chart shown in the chart window.
+struct PlotCanvas
+{
+    QPointer<QWidget> canvas;
+    QPointer<QCustomPlot> figure;
+    QString name;
+};
+
+struct ChartSelectionParts
+{
+    QScrollArea* frame = nullptr; // the scrollable area holding everything
+    QList<QCheckBox*> boxes;
+    QPushButton* button = nullptr;
+};
+
+// The layout shared by the chart selection and Word export windows: a heading, each category's name in bold
+// Arial 12 px followed by its charts' check boxes, and one button. Fills `selections` afresh, all unticked.
+ChartSelectionParts build_chart_selection_contents(QWidget* window, const QString& heading,
+                                                   const ChartCatalogue& catalogue, ChartSelections& selections,
+                                                   const QString& button_text);
+
+// The names of the ticked charts, in catalogue order.
+QStringList ticked_charts(const ChartSelections& selections);
+
+struct ChartWindowParts
+{
+    QPushButton* save_button = nullptr;
+    QScrollArea* chart_area = nullptr;
+    QWidget* container = nullptr;
+    QGridLayout* grid = nullptr;
+};
+
+// The chart window: the save button above a scrolling chart area whose content takes the area's width.
+ChartWindowParts build_chart_window_contents(QWidget* window);
+
+// Rows and columns of the chart grid for n charts: one row of n up to two, then two columns.
+struct GridShape
+{
+    int rows;
+    int columns;
+};
+GridShape chart_grid_shape(int chart_count);
+
+// Puts the grid's cells in place (equal stretch for every row and column) and returns the cell frames,
+// one per chart, filled row by row.
+QList<QWidget*> make_chart_cells(const ChartWindowParts& parts, int chart_count);
+
+// Embeds a figure in its cell: it asks for its size at 100 pixels per inch and follows the cell's size.
+void embed_figure(QWidget* cell, QCustomPlot* figure);
+
+struct CustomizationParts
+{
+    QList<QComboBox*> combos; // in the order of the settings
+    QPushButton* confirm = nullptr;
+};
+
+// The customisation window: an editable combo box per setting, each writing its setting as it changes.
+// `settings` must outlive the window.
+CustomizationParts build_customization_contents(QWidget* window, PlotSettings& settings,
+                                                const QStringList& color_options);
+
+} // namespace da

@@ -1,0 +1,22 @@
+#pragma once
+
+// The blocks of a chart report: the header (title, introduction, the data) and one section per chart.
+
+#include <QString>
+
+#include <span>
+
+namespace da {
+
+class DocxDocument;
+
+// The level-1 heading, the introduction, and the data paragraph when there are values.
+void add_report_header(DocxDocument& document, std::span<const double> values);
+
+// The chart's level-2 heading, its picture 6 inches wide, and an empty paragraph.
+void add_report_chart(DocxDocument& document, const QString& chart_name, const QString& png_path);
+
+// The width of every chart picture in a report.
+inline constexpr double report_picture_width_inches = 6.0;
+
+} // namespace da
