@@ -9,8 +9,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPixmap>
+#include <QGridLayout>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -63,15 +64,23 @@ std::vector<QCustomPlot*> draw_all(const da::ChartCatalogue& catalogue, const st
     return figures;
 }
 
+// As the chart window shows them: embedded in a window (two to a row), laid out, replotted and painted.
 void charts_on_screen(const da::ChartCatalogue& catalogue, const std::vector<double>& values)
 {
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    int replots = 0;
+    int cell = 0;
     for (QCustomPlot* figure : draw_all(catalogue, values, 5, 4)) {
-        figure->replot();
-        // What a canvas shows: the replotted buffer painted onto the widget's surface.
-        const QPixmap shown = figure->grab();
-        if (shown.isNull())
-            std::fprintf(stderr, "a chart could not be drawn\n");
+        QObject::connect(figure, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+        figure->setFixedSize(figure->size()); // the 5 x 4 inches it was made with
+        grid->addWidget(figure, cell / 2, cell % 2);
+        ++cell;
     }
+    window.show();
+    QApplication::processEvents();
+    if (replots < cell) std::fprintf(stderr, "only %d of %d charts were drawn\n", replots, cell);
+    window.close();
     da::discard_all_figures();
 }
 
@@ -82,8 +91,7 @@ void charts_to_png(const da::ChartCatalogue& catalogue, const std::vector<double
     for (std::size_t i = 0; i < figures.size(); ++i)
         paths.push_back(QStringLiteral("%1/chart%2.png").arg(dir).arg(i));
     for (const QString& error : da::write_chart_pngs(figures, paths)) {
-        if (!error.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
     }
     da::discard_all_figures();
 }
@@ -92,8 +100,7 @@ void charts_to_png(const da::ChartCatalogue& catalogue, const std::vector<double
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const da::ChartCatalogue catalogue = da::make_chart_catalogue();
     const std::vector<double> ten = sample_values(10);

@@ -2,14 +2,17 @@
 
 #include "charts/figures.h"
 
-#include <QImageWriter>
-#include <QThread>
+#include <QFile>
+#include <QThreadPool>
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <deque>
-#include <future>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -20,25 +23,25 @@ namespace {
 constexpr double export_scale = chart_export_dpi / figure_dpi;
 constexpr int crop_margin_px = chart_export_dpi / 10; // 0.1 inch
 constexpr QRgb paper = 0xffffffff;
-// Qt's PNG writer maps quality q to zlib level (100 - q) * 9 / 91: 85 gives level 1, the fastest.
-constexpr int png_quality = 85;
 const int dots_per_meter = int(std::lround(chart_export_dpi / 0.0254));
 
-// The figure drawn at three times its logical size, every line and text scaled with it.
-QImage render_full(QCustomPlot& figure)
+// The figure drawn at three times its logical size, every line and text scaled with it. `buffer` is
+// painted over when it has the right size: big fresh images cost more in page faults than in painting.
+QImage render_full(QCustomPlot& figure, QImage buffer = {})
 {
     const int width = std::max(1, figure.width());
     const int height = std::max(1, figure.height());
-    QImage image(int(std::lround(width * export_scale)), int(std::lround(height * export_scale)), QImage::Format_RGB32);
-    if (image.isNull())
+    const QSize size(int(std::lround(width * export_scale)), int(std::lround(height * export_scale)));
+    if (buffer.size() != size || buffer.format() != QImage::Format_RGB32) buffer = QImage(size, QImage::Format_RGB32);
+    if (buffer.isNull())
         throw ChartError(u"there is not enough memory to draw the chart at %1 dpi"_s.arg(chart_export_dpi));
-    image.fill(paper);
-    QCPPainter painter(&image);
+    buffer.fill(paper);
+    QCPPainter painter(&buffer);
     painter.setMode(QCPPainter::pmNonCosmetic);
     painter.scale(export_scale, export_scale);
     figure.toPainter(&painter, width, height);
     painter.end();
-    return image;
+    return buffer;
 }
 
 // The rectangle of pixels that are not the white paper, or a null rectangle when all are.
@@ -66,87 +69,207 @@ QRect drawn_area(const QImage& image)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// Crops to the drawing plus the margin; where the margin reaches past the rendering it is white paper.
-QImage crop_tight(const QImage& full)
+// What is written: the drawing plus the margin, which may reach past the rendering (white paper there).
+QRect export_rect(const QImage& full)
 {
     QRect drawn = drawn_area(full);
     if (drawn.isNull()) drawn = full.rect();
-    const QRect target = drawn.adjusted(-crop_margin_px, -crop_margin_px, crop_margin_px, crop_margin_px);
+    return drawn.adjusted(-crop_margin_px, -crop_margin_px, crop_margin_px, crop_margin_px);
+}
+
+// Calls row(y, pixels, count) for each row of `target`, with the part that lies inside `full`; the
+// caller pads the rest with paper.
+template <typename RowFunction> void for_each_target_row(const QImage& full, const QRect& target, RowFunction row)
+{
+    const QRect source = target & full.rect();
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        if (y < source.top() || y > source.bottom()) {
+            row(y - target.top(), nullptr, 0, 0);
+            continue;
+        }
+        const auto* pixels = reinterpret_cast<const QRgb*>(full.constScanLine(y)) + source.left();
+        row(y - target.top(), pixels, source.left() - target.left(), source.width());
+    }
+}
+
+QImage cropped_copy(const QImage& full, const QRect& target)
+{
     QImage cropped(target.size(), QImage::Format_RGB32);
     cropped.fill(paper);
-    const QRect source = target & full.rect();
-    const int x_offset = source.left() - target.left();
-    for (int y = source.top(); y <= source.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(full.constScanLine(y)) + source.left();
-        auto* to = reinterpret_cast<QRgb*>(cropped.scanLine(y - target.top())) + x_offset;
-        std::copy(from, from + source.width(), to);
-    }
+    for_each_target_row(full, target, [&](int y, const QRgb* pixels, int offset, int count) {
+        if (pixels) std::copy(pixels, pixels + count, reinterpret_cast<QRgb*>(cropped.scanLine(y)) + offset);
+    });
     cropped.setDotsPerMeterX(dots_per_meter);
     cropped.setDotsPerMeterY(dots_per_meter);
     return cropped;
 }
 
-void write_png(const QImage& image, const QString& path)
+std::uint32_t crc32_of(const char* data, qsizetype size, std::uint32_t crc = 0)
 {
-    QImageWriter writer(path, "png");
-    writer.setQuality(png_quality);
-    if (!writer.write(image))
-        throw ChartError(u"cannot write the chart picture %1: %2"_s.arg(path, writer.errorString()));
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (qsizetype i = 0; i < size; ++i)
+        crc = table[(crc ^ std::uint8_t(data[i])) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+void append_u32(QByteArray& out, std::uint32_t value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+void append_chunk(QByteArray& out, const char (&type)[5], const char* data, qsizetype size)
+{
+    append_u32(out, std::uint32_t(size));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data, size);
+    append_u32(out, crc32_of(out.constData() + start, size + 4));
+}
+
+// An 8-bit RGB PNG of the image with its resolution recorded. Qt's own writer lets libpng try every row
+// filter on every row, which costs more than the compression itself; unfiltered rows deflated at zlib's
+// fastest level make files about as small for charts, which are mostly flat colour.
+QByteArray encode_png(const QImage& full, const QRect& target)
+{
+    const int width = target.width();
+    const int height = target.height();
+    const qsizetype row_bytes = 1 + 3 * qsizetype(width);
+    // Reused by each worker thread: a fresh buffer of this size costs thousands of page faults.
+    thread_local QByteArray rows;
+    rows.resize(row_bytes * height);
+    for_each_target_row(full, target, [&](int y, const QRgb* pixels, int offset, int count) {
+        char* out = rows.data() + y * row_bytes;
+        *out++ = 0; // filter type None
+        std::fill(out, out + 3 * qsizetype(width), char(0xff));
+        out += 3 * qsizetype(offset);
+        for (int x = 0; x < count; ++x) {
+            *out++ = char(qRed(pixels[x]));
+            *out++ = char(qGreen(pixels[x]));
+            *out++ = char(qBlue(pixels[x]));
+        }
+    });
+    // qCompress puts the length in front of a complete zlib stream, which is what IDAT holds.
+    const QByteArray compressed = qCompress(rows, 1);
+    if (compressed.size() <= 4) throw ChartError(u"the chart picture could not be compressed"_s);
+
+    QByteArray png;
+    png.reserve(compressed.size() + 100);
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    append_u32(header, std::uint32_t(width));
+    append_u32(header, std::uint32_t(height));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, adaptive filtering, no interlace
+    append_chunk(png, "IHDR", header.constData(), header.size());
+    QByteArray physical;
+    append_u32(physical, std::uint32_t(dots_per_meter));
+    append_u32(physical, std::uint32_t(dots_per_meter));
+    physical.append('\x01'); // unit: metre
+    append_chunk(png, "pHYs", physical.constData(), physical.size());
+    append_chunk(png, "IDAT", compressed.constData() + 4, compressed.size() - 4);
+    append_chunk(png, "IEND", nullptr, 0);
+    return png;
+}
+
+void write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        throw ChartError(u"cannot write the chart picture %1: %2"_s.arg(path, file.errorString()));
+}
+
+void encode_and_write(const QImage& full, const QString& path)
+{
+    write_file(path, encode_png(full, export_rect(full)));
 }
 
 } // namespace
 
 QImage render_chart_image(QCustomPlot& figure)
 {
-    return crop_tight(render_full(figure));
+    const QImage full = render_full(figure);
+    return cropped_copy(full, export_rect(full));
 }
 
 void write_chart_png(QCustomPlot& figure, const QString& path)
 {
-    write_png(render_chart_image(figure), path);
+    encode_and_write(render_full(figure), path);
 }
 
 std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std::span<const QString> paths)
 {
-    const std::size_t count = std::min(figures.size(), paths.size());
     std::vector<QString> errors(figures.size());
-    for (std::size_t i = count; i < figures.size(); ++i)
+    for (std::size_t i = paths.size(); i < figures.size(); ++i)
         errors[i] = u"no file name was given for the chart picture"_s;
 
-    // Encoding takes longer than drawing; a bounded number of pictures wait for it at a time.
-    const std::size_t max_in_flight = std::size_t(std::max(1, QThread::idealThreadCount()));
-    struct Job
+    // Rendering stays on this thread; each rendered picture is encoded on the thread pool while the next
+    // one is rendered. Rendering buffers go round between the two, a bounded number of them.
+    struct Shared
     {
-        std::size_t index;
-        std::future<QString> result;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<QImage> free_buffers;
+        int running = 0;
     };
-    std::deque<Job> in_flight;
-    auto finish_oldest = [&] {
-        errors[in_flight.front().index] = in_flight.front().result.get();
-        in_flight.pop_front();
-    };
+    auto shared = std::make_shared<Shared>();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int max_buffers = std::max(1, pool->maxThreadCount()) + 1;
+    int buffers = 0;
 
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < std::min(figures.size(), paths.size()); ++i) {
+        QImage buffer;
+        {
+            std::unique_lock lock(shared->mutex);
+            if (shared->free_buffers.empty() && buffers >= max_buffers)
+                shared->changed.wait(lock, [&] { return !shared->free_buffers.empty(); });
+            if (!shared->free_buffers.empty()) {
+                buffer = std::move(shared->free_buffers.back());
+                shared->free_buffers.pop_back();
+            } else {
+                ++buffers;
+            }
+        }
         QImage full;
         try {
             if (!figures[i]) throw ChartError(u"there is no chart to write"_s);
-            full = render_full(*figures[i]);
+            full = render_full(*figures[i], std::move(buffer));
         } catch (const std::exception& e) {
             errors[i] = QString::fromStdString(e.what());
+            std::lock_guard lock(shared->mutex);
+            --buffers;
             continue;
         }
-        if (in_flight.size() >= max_in_flight) finish_oldest();
-        in_flight.push_back({i, std::async(std::launch::async, [full = std::move(full), path = paths[i]]() -> QString {
-                                 try {
-                                     write_png(crop_tight(full), path);
-                                     return {};
-                                 } catch (const std::exception& e) {
-                                     return QString::fromStdString(e.what());
-                                 }
-                             })});
+        {
+            std::lock_guard lock(shared->mutex);
+            ++shared->running;
+        }
+        QString* error = &errors[i];
+        pool->start([shared, full = std::move(full), path = paths[i], error]() mutable {
+            QString failure;
+            try {
+                encode_and_write(full, path);
+            } catch (const std::exception& e) {
+                failure = QString::fromStdString(e.what());
+            }
+            std::lock_guard lock(shared->mutex);
+            *error = failure;
+            shared->free_buffers.push_back(std::move(full));
+            --shared->running;
+            shared->changed.notify_all();
+        });
     }
-    while (!in_flight.empty())
-        finish_oldest();
+    std::unique_lock lock(shared->mutex);
+    shared->changed.wait(lock, [&] { return shared->running == 0; });
     return errors;
 }
 

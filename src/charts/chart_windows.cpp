@@ -42,8 +42,7 @@ void add_with_margins(QVBoxLayout* column, QWidget* widget, int horizontal, int 
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(horizontal, vertical, horizontal, vertical);
-    if (centred)
-        row->addStretch(1);
+    if (centred) row->addStretch(1);
     row->addWidget(widget);
     row->addStretch(1);
     column->addLayout(row);
@@ -92,8 +91,7 @@ QStringList ticked_charts(const ChartSelections& selections)
 {
     QStringList names;
     for (const auto& selection : selections) {
-        if (selection.var)
-            names << selection.name;
+        if (selection.var) names << selection.name;
     }
     return names;
 }
@@ -136,10 +134,8 @@ ChartWindowParts build_chart_window_contents(QWidget* window)
 
 GridShape chart_grid_shape(int chart_count)
 {
-    if (chart_count <= 2)
-        return {1, chart_count};
-    if (chart_count <= 4)
-        return {2, 2};
+    if (chart_count <= 2) return {1, chart_count};
+    if (chart_count <= 4) return {2, 2};
     return {(chart_count + 1) / 2, 2};
 }
 
@@ -188,7 +184,9 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
     QScrollArea* area = add_scroll_column(window, window_layout, column);
     QWidget* content = area->widget();
 
-    add_with_margins(column, new QLabel(QStringLiteral("شخصی‌سازی تنظیمات نمودارها:"), content), 10, 10, true);
+    add_with_margins(column,
+                     new QLabel(QStringLiteral("شخصی‌سازی تنظیمات نمودارها:"), content), 10,
+                     10, true);
 
     const std::pair<QString, QString> pairs[] = {
         {QStringLiteral("رنگ پس‌زمینه:"), QStringLiteral("background_color")},

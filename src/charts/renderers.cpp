@@ -2,6 +2,7 @@
 
 #include "analysis/chart_statistics.h"
 #include "analysis/measures.h"
+#include "charts/chart_plottables.h"
 #include "charts/figures.h"
 #include "charts/plot_style.h"
 
@@ -130,14 +131,14 @@ void set_axis_labels(QCustomPlot& fig, const QString& x_label, const QString& y_
 
 QCPGraph* add_graph(QCustomPlot& fig, const QVector<double>& keys, const QVector<double>& values)
 {
-    auto* graph = new QCPGraph(fig.xAxis, fig.yAxis);
+    QCPGraph* graph = new ChartGraph(fig.xAxis, fig.yAxis);
     graph->setData(keys, values, true);
     return graph;
 }
 
 QCPCurve* add_curve(QCustomPlot& fig, const QVector<double>& keys, const QVector<double>& values)
 {
-    auto* curve = new QCPCurve(fig.xAxis, fig.yAxis);
+    QCPCurve* curve = new ChartCurve(fig.xAxis, fig.yAxis);
     curve->setData(keys, values);
     return curve;
 }
@@ -286,7 +287,7 @@ void plot_area(QCustomPlot& fig, std::span<const double> data, const ChartParams
     const QColor color = with_alpha(parse_color(params.color), 0.7);
     // A graph's fill runs to the value 0, under positive and over negative values alike.
     QCPGraph* graph = add_graph(fig, index_keys(data.size()), to_qvector(data));
-    graph->setPen(line_pen(color, 1.0));
+    graph->setPen(Qt::NoPen);
     graph->setBrush(QBrush(color));
     set_axis_labels(fig, index_label, value_label);
     set_index_ranges(fig, data, Zero::include);
@@ -441,16 +442,17 @@ void plot_quiver(QCustomPlot& fig, std::span<const double> data, const ChartPara
         fig.yAxis->setRange(0, 1);
         return;
     }
-    const QPen pen = line_pen(color, 1.5);
+    std::vector<QuiverArrows::Arrow> arrows;
+    arrows.reserve(n - 1);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double dx = data[i + 1] - data[i];
         if (!std::isfinite(dx)) throw ChartError(u"the values are too large to draw as arrows"_s);
-        auto* arrow = new QCPItemLine(&fig);
-        arrow->setPen(pen);
-        arrow->start->setCoords(double(i), 0);
-        arrow->end->setCoords(double(i) + dx, 0);
-        arrow->setHead(QCPLineEnding(QCPLineEnding::esSpikeArrow, points_to_pixels(6), points_to_pixels(7.5)));
+        arrows.push_back({QPointF(double(i), 0), QPointF(double(i) + dx, 0)});
     }
+    auto* quiver = new QuiverArrows(fig.xAxis, fig.yAxis);
+    quiver->set_arrows(std::move(arrows));
+    quiver->setPen(line_pen(color, 1.5));
+    quiver->set_head(QCPLineEnding(QCPLineEnding::esSpikeArrow, points_to_pixels(6), points_to_pixels(7.5)));
     fig.xAxis->setRange(-1, double(n));
     fig.yAxis->setRange(-1, 1);
     fig.xAxis2->setRange(fig.xAxis->range());
