@@ -6,6 +6,8 @@ namespace da::testing {
 
 void AppTest::set_entry_texts(const QStringList& texts)
 {
+    if (texts.size() > app->entries().count())
+        app->create_entries(texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
         app->entries().set_text(i, texts[i]);
 }

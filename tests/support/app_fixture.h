@@ -33,6 +33,17 @@ protected:
     // Runs the deletions that windows schedule for themselves when they close.
     static void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // Lets the event loop run until `condition` holds or a few seconds pass; returns the condition.
+    template <typename Condition>
+    static bool wait_until(Condition condition)
+    {
+        for (int i = 0; i < 500 && !condition(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents();
+        }
+        return condition();
+    }
+
     // Puts texts into the first entries, as typing would leave them.
     void set_entry_texts(const QStringList& texts);
 
