@@ -1,0 +1,43 @@
+#include "support/docx_reader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace da::testing {
+
+std::vector<DocxBlock> read_docx_blocks(const QString& path)
+{
+    QProcess python;
+    // Debian's python modules work only with the system interpreter.
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/read_docx.py"), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "python-docx could not read " << path.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return {};
+    }
+    const QJsonObject root = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_TRUE(root.value(QStringLiteral("zip_ok")).toBool());
+    std::vector<DocxBlock> blocks;
+    constexpr double emu_per_inch = 914400.0;
+    for (const QJsonValue& value : root.value(QStringLiteral("paragraphs")).toArray()) {
+        const QJsonObject paragraph = value.toObject();
+        DocxBlock block;
+        block.style = paragraph.value(QStringLiteral("style")).toString();
+        block.text = paragraph.value(QStringLiteral("text")).toString();
+        const QJsonArray pictures = paragraph.value(QStringLiteral("pictures")).toArray();
+        block.pictures = static_cast<int>(pictures.size());
+        if (!pictures.isEmpty()) {
+            block.picture_width_inches = pictures[0].toObject().value(QStringLiteral("cx")).toDouble() / emu_per_inch;
+            block.picture_height_inches = pictures[0].toObject().value(QStringLiteral("cy")).toDouble() / emu_per_inch;
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+} // namespace da::testing
