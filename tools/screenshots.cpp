@@ -1,0 +1,108 @@
+// Drives the application through its windows and saves pictures of them, for looking at what a user sees.
+// usage: screenshots OUTPUT_DIR   (any Qt platform; offscreen works)
+
+#include "app/app_theme.h"
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/prompts.h"
+#include "values/entry_model.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Answers every dialog with nothing and prints messages, so that the drive never blocks.
+class SilentPrompts : public da::Prompts
+{
+public:
+    void message(QWidget*, da::MessageKind, const QString& title, const QString& text) override
+    {
+        std::printf("message: %s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>&, const QString&) override
+    {
+        return save_path;
+    }
+    std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> save_path;
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+void shoot(QWidget* widget, const QString& path)
+{
+    settle();
+    widget->grab().save(path);
+    std::printf("saved %s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    da::apply_application_look(application);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    SilentPrompts prompts;
+    da::StdoutConsole console;
+    auto* app = new da::DataAnalyzerApp(prompts, console);
+    app->show();
+    shoot(app, out + "/main.png");
+
+    const QStringList values = {"2", "4", "4", "4", "5", "5", "7", "9", "1", "1"};
+    for (int i = 0; i < values.size(); ++i)
+        app->entries().set_text(i, values[i]);
+    app->menu_actions().at(1)->trigger();
+    for (QCheckBox* box : app->analysis_window->findChildren<QCheckBox*>())
+        box->setChecked(true);
+    shoot(app->analysis_window, out + "/analysis_window.png");
+    for (QPushButton* b : app->analysis_window->findChildren<QPushButton*>())
+        if (b->text().startsWith(QStringLiteral("تأیید")))
+            b->click();
+    shoot(app, out + "/results.png");
+
+    app->menu_actions().at(3)->trigger();
+    shoot(app->plot_selection_window, out + "/plot_selection.png");
+    for (QCheckBox* box : app->plot_selection_window->findChildren<QCheckBox*>())
+        box->setChecked(true);
+    app->show_selected_plots();
+    shoot(app->plot_window, out + "/plot_window.png");
+    app->plot_window->resize(1000, 2700);
+    shoot(app->plot_window, out + "/plot_window_tall.png");
+    app->close_plot_window();
+    app->close_plot_selection_window();
+
+    app->menu_actions().at(2)->trigger();
+    shoot(app->customization_window, out + "/customization.png");
+    app->close_customization_window();
+
+    app->menu_actions().at(7)->trigger();
+    shoot(app->word_export_window, out + "/word_export.png");
+    if (argc > 2) {
+        prompts.save_path = QString::fromLocal8Bit(argv[2]);
+        for (QCheckBox* box : app->word_export_window->findChildren<QCheckBox*>())
+            box->setChecked(true);
+        app->save_selected_plots_to_word();
+    }
+    app->close_word_export_window();
+    delete app;
+    return 0;
+}
