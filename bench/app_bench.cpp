@@ -1,0 +1,145 @@
+// Times the main commands of the application on large inputs and prints "name seconds" lines, each the median of
+// several runs: stats_1m_seconds, datafile_1m_seconds, report12_seconds, road_100k_seconds.
+
+#include "app/app_theme.h"
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/prompts.h"
+#include "values/entry_model.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Answers every file dialog with the same path and counts the messages, so that no command blocks.
+class BenchPrompts : public da::Prompts
+{
+public:
+    void message(QWidget*, da::MessageKind kind, const QString&, const QString& text) override
+    {
+        if (kind == da::MessageKind::Error)
+            std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+    }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>& filters,
+                                          const QString& suffix) override
+    {
+        return directory + "/out" + suffix;
+    }
+    std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override
+    {
+        return directory + "/out.json";
+    }
+    QString directory;
+};
+
+std::vector<QString> random_texts(qsizetype count)
+{
+    std::mt19937_64 random(42);
+    std::normal_distribution<double> normal(50.0, 12.0);
+    std::vector<QString> texts;
+    texts.reserve(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        texts.push_back(QString::number(normal(random), 'f', 3));
+    return texts;
+}
+
+double seconds_of(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+void print_median(const char* name, std::vector<double> runs)
+{
+    std::sort(runs.begin(), runs.end());
+    std::printf("%s %.4f\n", name, runs[runs.size() / 2]);
+    std::fflush(stdout);
+}
+
+void tick_all(QWidget* window)
+{
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        box->setChecked(true);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    da::apply_application_look(application);
+    QTemporaryDir directory;
+    BenchPrompts prompts;
+    prompts.directory = directory.path();
+    da::RecordingConsole console;
+    auto* app = new da::DataAnalyzerApp(prompts, console);
+    app->show();
+    QApplication::processEvents();
+    for (auto& option : app->analysis_options)
+        option.second = true;
+    const int runs = 5;
+
+    app->create_entries(1'000'000);
+    const std::vector<QString> million = random_texts(1'000'000);
+    std::vector<double> stats, datafile;
+    for (int i = 0; i < runs; ++i) {
+        app->entries().replace_texts(million);
+        stats.push_back(seconds_of([&] { app->calculate(); }));
+        datafile.push_back(seconds_of([&] {
+            app->save_data();
+            app->load_data();
+        }));
+    }
+    print_median("stats_1m_seconds", stats);
+    print_median("datafile_1m_seconds", datafile);
+
+    app->create_entries(10);
+    app->entries().replace_texts(random_texts(10));
+    std::vector<double> report;
+    app->open_word_export_window();
+    tick_all(app->word_export_window);
+    for (int i = 0; i < runs; ++i)
+        report.push_back(seconds_of([&] { app->save_selected_plots_to_word(); }));
+    app->close_word_export_window();
+    print_median("report12_seconds", report);
+
+    // The typical road with 100,000 filled entries: measures, charts, report, data file, results CSV.
+    app->create_entries(100'000);
+    const std::vector<QString> hundred_thousand = random_texts(100'000);
+    std::vector<double> road;
+    for (int i = 0; i < 3; ++i) {
+        app->entries().replace_texts(hundred_thousand);
+        road.push_back(seconds_of([&] {
+            app->open_analysis_selection_window();
+            app->confirm_and_calculate();
+            app->open_plot_selection_window();
+            tick_all(app->plot_selection_window);
+            app->show_selected_plots();
+            QApplication::processEvents();
+            app->save_plots_to_word();
+            app->close_plot_window();
+            app->close_plot_selection_window();
+            app->save_data();
+            app->load_data();
+            app->save_results_to_csv();
+            QApplication::processEvents();
+        }));
+    }
+    print_median("road_100k_seconds", road);
+    if (!console.lines().isEmpty())
+        std::fprintf(stderr, "console: %s\n", qPrintable(console.lines().join(QLatin1Char('\n'))));
+    delete app;
+    return 0;
+}
