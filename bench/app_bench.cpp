@@ -8,6 +8,7 @@
 #include "values/entry_model.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     BenchPrompts prompts;
     prompts.directory = directory.path();
     da::RecordingConsole console;
-    auto* app = new da::DataAnalyzerApp(prompts, console);
+    QPointer<da::DataAnalyzerApp> app = new da::DataAnalyzerApp(prompts, console);
     app->show();
     QApplication::processEvents();
     for (auto& option : app->analysis_options)
@@ -140,6 +141,6 @@ int main(int argc, char** argv)
     print_median("road_100k_seconds", road);
     if (!console.lines().isEmpty())
         std::fprintf(stderr, "console: %s\n", qPrintable(console.lines().join(QLatin1Char('\n'))));
-    delete app;
+    delete app.data();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "values/entry_grid_view.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -40,12 +41,12 @@ int main(int argc, char** argv)
     da::apply_application_look(application);
     da::QtPrompts prompts;
     da::StdoutConsole console;
-    auto* app = new da::DataAnalyzerApp(prompts, console);
+    QPointer<da::DataAnalyzerApp> app = new da::DataAnalyzerApp(prompts, console);
     app->show();
     if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) {
-        QTimer::singleShot(0, &application, [] { QApplication::quit(); });
+        QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
         QApplication::exec();
-        delete app;
+        delete app.data();
         return 0;
     }
     wait_until_idle();
@@ -57,6 +58,6 @@ int main(int argc, char** argv)
     wait_until_idle();
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     std::printf("%.4f %.1f\n", seconds, peak_mb());
-    delete app;
+    delete app.data();
     return 0;
 }
