@@ -54,7 +54,7 @@ void draw_segments(QCPPainter* painter, const QVector<QPointF>& points)
 // A dense opaque line (at least one data point per pixel, left to right) covers, in each column, the
 // span between the lowest and highest point it passes there, thickened by the pen on every side. That
 // outline is filled as one polygon instead of stroking thousands of overlapping segments.
-bool draw_dense_stroke(QCPPainter* painter, const QVector<QPointF>& points, int data_count)
+bool draw_dense_stroke(QCPPainter* painter, const QVector<QPointF>& points, int visible_width)
 {
     const double scale = device_scale(painter);
     if (scale <= 0 || points.size() < 2) return false;
@@ -66,7 +66,7 @@ bool draw_dense_stroke(QCPPainter* painter, const QVector<QPointF>& points, int 
     const double left = points.front().x() - half_width;
     const double right = points.back().x() + half_width;
     const auto columns = qsizetype(std::ceil((right - left) * scale));
-    if (columns < 1 || data_count < (right - left)) return false;
+    if (columns < 1 || points.size() < (right - left) || columns > 8 * qsizetype(visible_width * scale)) return false;
 
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> top(std::size_t(columns), inf);
@@ -90,19 +90,22 @@ bool draw_dense_stroke(QCPPainter* painter, const QVector<QPointF>& points, int 
             reach(c, y);
         }
     }
-    // The pen reaches half its width sideways too: widen each column's span by its neighbours'.
-    const auto radius = qsizetype(std::ceil(half_width * scale));
+    // A round pen reaches half its width in every direction: each column's span grows by what the pen
+    // swept around its neighbours reaches into it (the exact outline, to the nearest device column).
+    const auto radius = qsizetype(std::floor(half_width * scale));
     std::vector<double> upper(static_cast<std::size_t>(columns));
     std::vector<double> lower(static_cast<std::size_t>(columns));
     for (qsizetype c = 0; c < columns; ++c) {
         double t = inf;
         double b = -inf;
         for (qsizetype n = std::max<qsizetype>(0, c - radius); n <= std::min(columns - 1, c + radius); ++n) {
-            t = std::min(t, top[std::size_t(n)]);
-            b = std::max(b, bottom[std::size_t(n)]);
+            const double across = double(c - n) / scale;
+            const double reach_up = std::sqrt(std::max(0.0, half_width * half_width - across * across));
+            t = std::min(t, top[std::size_t(n)] - reach_up);
+            b = std::max(b, bottom[std::size_t(n)] + reach_up);
         }
-        upper[std::size_t(c)] = t - half_width;
-        lower[std::size_t(c)] = b + half_width;
+        upper[std::size_t(c)] = t;
+        lower[std::size_t(c)] = b;
     }
     QPolygonF outline;
     outline.reserve(4 * columns);
@@ -134,7 +137,7 @@ void ChartGraph::drawFill(QCPPainter* painter, QVector<QPointF>* lines) const
                             keyAxis()->orientation() == Qt::Horizontal && scale > 0 && lines->size() > 1;
     if (!plain_fill) return QCPGraph::drawFill(painter, lines);
     if (painter->brush().style() == Qt::NoBrush || painter->brush().color().alpha() == 0) return;
-    const QVector<QPointF>& points = *lines;
+    const QVector<QPointF> points = visible_pixel_points();
     for (qsizetype i = 0; i < points.size(); ++i) {
         if (!finite_point(points[i]) || (i > 0 && points[i].x() < points[i - 1].x()))
             return QCPGraph::drawFill(painter, lines);
@@ -143,7 +146,8 @@ void ChartGraph::drawFill(QCPPainter* painter, QVector<QPointF>* lines) const
     const double right = points.back().x();
     const double column_width = 1 / scale;
     const auto columns = qsizetype(std::ceil((right - left) * scale));
-    if (columns < 1 || dataCount() < (right - left)) return QCPGraph::drawFill(painter, lines);
+    if (columns < 1 || dataCount() < (right - left) || columns > 8 * qsizetype(clipRect().width() * scale))
+        return QCPGraph::drawFill(painter, lines);
 
     // The filled region of each device column: from the 0 line to the farthest the line reaches in it.
     const double base = valueAxis()->coordToPixel(0);
@@ -192,28 +196,40 @@ void ChartGraph::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& sc
         style.shape() == QCPScatterStyle::ssCustom)
         return QCPGraph::drawScatterPlot(painter, scatters, style);
 
-    // Draw the marker once at device resolution, then copy it to every point (to the nearest device pixel).
+    // Draw the marker once per quarter-pixel offset at device resolution, then copy it to every point.
     applyScattersAntialiasingHint(painter);
     const double pen_width = style.isPenDefined() ? style.pen().widthF() : mPen.widthF();
-    const int extent = int(std::ceil((style.size() + pen_width + 2) * scale)) | 1;
-    QImage stamp(extent, extent, QImage::Format_ARGB32_Premultiplied);
-    stamp.fill(Qt::transparent);
-    {
-        QCPPainter stamp_painter(&stamp);
-        stamp_painter.setModes(painter->modes());
-        stamp_painter.setAntialiasing(painter->antialiasing());
-        stamp_painter.translate(extent / 2.0, extent / 2.0);
-        stamp_painter.scale(scale, scale);
-        style.applyTo(&stamp_painter, mPen);
-        style.drawShape(&stamp_painter, 0, 0);
-    }
+    const int extent = int(std::ceil((style.size() + pen_width + 2) * scale)) + 1;
+    const double half = (extent - 1) / 2.0;
+    constexpr int phases = 4;
+    std::array<QImage, phases * phases> stamps;
+    auto stamp_for = [&](int phase_x, int phase_y) -> const QImage& {
+        QImage& stamp = stamps[std::size_t(phase_y * phases + phase_x)];
+        if (stamp.isNull()) {
+            stamp = QImage(extent, extent, QImage::Format_ARGB32_Premultiplied);
+            stamp.fill(Qt::transparent);
+            QCPPainter stamp_painter(&stamp);
+            stamp_painter.setModes(painter->modes());
+            stamp_painter.setAntialiasing(painter->antialiasing());
+            stamp_painter.resetTransform(); // QCPPainter shifts by half a pixel when antialiasing
+            stamp_painter.translate(half + double(phase_x) / phases, half + double(phase_y) / phases);
+            stamp_painter.scale(scale, scale);
+            style.applyTo(&stamp_painter, mPen);
+            style.drawShape(&stamp_painter, 0, 0);
+        }
+        return stamp;
+    };
     const QTransform transform = painter->transform();
-    const double half = extent / 2.0;
     painter->save();
     painter->resetTransform();
     for (const QPointF& point : scatters) {
-        const QPointF at = transform.map(point);
-        painter->drawImage(QPoint(int(std::lround(at.x() - half)), int(std::lround(at.y() - half))), stamp);
+        const QPointF at = transform.map(point) - QPointF(half, half);
+        const long x = std::lround(at.x() * phases); // nearest quarter pixel
+        const long y = std::lround(at.y() * phases);
+        const auto base_x = int(std::floor(double(x) / phases));
+        const auto base_y = int(std::floor(double(y) / phases));
+        painter->drawImage(QPoint(base_x, base_y),
+                           stamp_for(int(x - long(base_x) * phases), int(y - long(base_y) * phases)));
     }
     painter->restore();
 }
@@ -223,7 +239,19 @@ void ChartGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines
     if (lines.size() <= dense_line_points || !is_opaque_solid(painter->pen()))
         return QCPGraph::drawLinePlot(painter, lines);
     applyDefaultAntialiasingHint(painter);
-    if (!draw_dense_stroke(painter, lines, dataCount())) draw_segments(painter, lines);
+    if (!draw_dense_stroke(painter, visible_pixel_points(), clipRect().width())) draw_segments(painter, lines);
+}
+
+QVector<QPointF> ChartGraph::visible_pixel_points() const
+{
+    QVector<QPointF> points;
+    QCPGraphDataContainer::const_iterator begin;
+    QCPGraphDataContainer::const_iterator end;
+    getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
+    points.reserve(end - begin);
+    for (auto it = begin; it != end; ++it)
+        points.append(coordsToPixels(it->key, it->value));
+    return points;
 }
 
 void ChartGraph::drawImpulsePlot(QCPPainter* painter, const QVector<QPointF>& lines) const
@@ -270,7 +298,7 @@ void ChartCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& line
     if (lines.size() <= dense_line_points || !is_opaque_solid(painter->pen()))
         return QCPCurve::drawCurveLine(painter, lines);
     applyDefaultAntialiasingHint(painter);
-    if (!draw_dense_stroke(painter, lines, dataCount())) draw_segments(painter, lines);
+    if (!draw_dense_stroke(painter, lines, clipRect().width())) draw_segments(painter, lines);
 }
 
 QuiverArrows::QuiverArrows(QCPAxis* key_axis, QCPAxis* value_axis)

@@ -23,6 +23,11 @@ protected:
                          const QCPScatterStyle& style) const override;
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
     void drawImpulsePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+
+private:
+    // Every data point in the visible key range (and one beyond each side), in pixels: adaptive sampling
+    // spreads a pixel's values over its width, which would thicken outlines made from it.
+    QVector<QPointF> visible_pixel_points() const;
 };
 
 // A parametric curve whose long opaque lines are drawn as plain segments.
