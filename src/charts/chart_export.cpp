@@ -140,13 +140,11 @@ void append_chunk(QByteArray& out, const char (&type)[5], const char* data, qsiz
 // An 8-bit RGB PNG of the image with its resolution recorded. Qt's own writer lets libpng try every row
 // filter on every row, which costs more than the compression itself; unfiltered rows deflated at zlib's
 // fastest level make files about as small for charts, which are mostly flat colour.
-QByteArray encode_png(const QImage& full, const QRect& target)
+QByteArray encode_png(const QImage& full, const QRect& target, QByteArray& rows)
 {
     const int width = target.width();
     const int height = target.height();
     const qsizetype row_bytes = 1 + 3 * qsizetype(width);
-    // Reused by each worker thread: a fresh buffer of this size costs thousands of page faults.
-    thread_local QByteArray rows;
     rows.resize(row_bytes * height);
     for_each_target_row(full, target, [&](int y, const QRgb* pixels, int offset, int count) {
         char* out = rows.data() + y * row_bytes;
@@ -188,9 +186,11 @@ void write_file(const QString& path, const QByteArray& bytes)
         throw ChartError(u"cannot write the chart picture %1: %2"_s.arg(path, file.errorString()));
 }
 
-void encode_and_write(const QImage& full, const QString& path)
+// `rows` is scratch space for the unpacked rows; a worker keeps its own, as a fresh buffer of this size
+// costs thousands of page faults.
+void encode_and_write(const QImage& full, const QString& path, QByteArray& rows)
 {
-    write_file(path, encode_png(full, export_rect(full)));
+    write_file(path, encode_png(full, export_rect(full), rows));
 }
 
 } // namespace
@@ -203,7 +203,8 @@ QImage render_chart_image(QCustomPlot& figure)
 
 void write_chart_png(QCustomPlot& figure, const QString& path)
 {
-    encode_and_write(render_full(figure), path);
+    QByteArray rows;
+    encode_and_write(render_full(figure), path, rows);
 }
 
 std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std::span<const QString> paths)
@@ -257,7 +258,8 @@ std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std
         pool->start([shared, full = std::move(full), path = paths[i], error]() mutable {
             QString failure;
             try {
-                encode_and_write(full, path);
+                thread_local QByteArray rows;
+                encode_and_write(full, path, rows);
             } catch (const std::exception& e) {
                 failure = QString::fromStdString(e.what());
             }

@@ -1,8 +1,11 @@
 #pragma once
 
 // QCustomPlot plottables that keep dense charts (thousands of values in a few hundred pixels) quick to
-// draw, on screen and at 300 dpi. They draw the same picture as their base classes, give or take a
-// fraction of a device pixel. This header includes qcustomplot.h: include it from chart sources only.
+// draw, on screen and at 300 dpi. Where data is dense they work per device-pixel column: lines become
+// their exact outline to the nearest column, a fill covers each column from 0 to the farthest the data
+// reaches in it (detail finer than a pixel shows as covered rather than partly covered), markers are
+// copied from one drawing to the nearest quarter pixel. Sparse data is drawn by the base classes.
+// This header includes qcustomplot.h: include it from chart sources only.
 
 #include <qcustomplot.h>
 

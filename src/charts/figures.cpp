@@ -69,6 +69,8 @@ QFont chart_font(int pixel_size)
 QCustomPlot* prepare_chart_figure(double width_in, double height_in, const QString& chart_name,
                                   const PlotSettings& settings)
 {
+    if (!(width_in > 0 && height_in > 0 && width_in < 1000 && height_in < 1000))
+        throw ChartError(u"a figure cannot be %1 x %2 inches"_s.arg(width_in).arg(height_in));
     const QSize size(std::max(1, int(std::lround(width_in * figure_dpi))),
                      std::max(1, int(std::lround(height_in * figure_dpi))));
     auto figure = std::make_unique<FigureWidget>(size);

@@ -25,7 +25,8 @@ QFont chart_font(int pixel_size);
 // Makes a new figure of the given size in inches with one axes rectangle, styled from the four
 // colour settings (axes background, tick/label colour, border/grid colour, title colour) and titled
 // `chart_name`. The figure has no parent, is registered as open and becomes the current figure.
-// Throws ColorError (the figure already deleted) when a colour setting it reads is not a colour.
+// Throws ColorError (the figure already deleted) when a colour setting it reads is not a colour, and
+// ChartError for a size that is not a positive number of inches (under 1000).
 QCustomPlot* prepare_chart_figure(double width_in, double height_in, const QString& chart_name,
                                   const PlotSettings& settings);
 

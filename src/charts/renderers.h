@@ -45,8 +45,8 @@ inline const ChartParams quiver{10, QStringLiteral("darkcyan"), {}};
 // (none, infinities, NaN, a negative pie value) and ColorError for a colour text that is no colour.
 //
 // Axis ranges not fixed by a chart kind follow the data: the extent of what is drawn plus 5% on each
-// side. Bars (histogram, bar chart) start at 0 with no margin below, as bars stand on the axis; the
-// area chart includes 0, where its fill ends.
+// side; a single value gets 5% of itself each side. Bars (histogram, bar chart) stand on 0: the range
+// includes 0 and keeps no margin beyond it. The area and stem charts include 0, where fill and stems end.
 void plot_histogram(QCustomPlot& fig, std::span<const double> data,
                     const ChartParams& params = chart_defaults::histogram);
 void plot_boxplot(QCustomPlot& fig, std::span<const double> data, const ChartParams& params = chart_defaults::boxplot);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <limits>
+
 using namespace da;
 using namespace da::test;
 using namespace Qt::StringLiterals;
@@ -31,6 +33,14 @@ TEST_F(FigureTest, HasTheSizeInInchesAtOneHundredPixelsPerInch)
     EXPECT_EQ(large->size(), QSize(800, 600));
     EXPECT_EQ(small->axisRectCount(), 1);
     EXPECT_EQ(small->parent(), nullptr);
+}
+
+TEST_F(FigureTest, RefusesASizeThatIsNoSize)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [width, height] : {std::pair{0.0, 4.0}, {5.0, -1.0}, {nan, 4.0}, {5.0, 1e9}})
+        EXPECT_THROW(prepare_chart_figure(width, height, u"A"_s, default_plot_settings()), ChartError);
+    EXPECT_EQ(open_figure_count(), 0);
 }
 
 TEST_F(FigureTest, DefaultSettingsGiveTheDefaultLook)
