@@ -190,7 +190,6 @@ void DataAnalyzerApp::cleanup_temp_files()
 void DataAnalyzerApp::create_entries(qint64 count)
 {
     // Every rebuild starts afresh: texts and highlights of the old grid are gone.
-    frame_->reset();
     entries_->reset(count);
 }
 

@@ -185,6 +185,7 @@ EntryGridView::EntryGridView(EntryModel* model, QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     viewport()->setBackgroundRole(QPalette::Window);
     setAutoFillBackground(false);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &EntryGridView::close_active_editor);
     connect(model_, &QAbstractItemModel::modelReset, this, &EntryGridView::on_model_reset);
     apply_metrics();
 }
@@ -198,6 +199,13 @@ void EntryGridView::apply_metrics()
     horizontalHeader()->setDefaultSectionSize(cell.width());
     verticalHeader()->setDefaultSectionSize(cell.height());
     verticalScrollBar()->setSingleStep(cell.height() / 3);
+}
+
+void EntryGridView::close_active_editor()
+{
+    // Closed while the view still knows it, so that its last text and its focus change go nowhere stale.
+    if (QLineEdit* editor = delegate_->current_editor(); editor && editor->isVisible())
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void EntryGridView::on_model_reset()

@@ -75,6 +75,7 @@ protected:
 private:
     void apply_metrics();
     void on_model_reset();
+    void close_active_editor();
 
     EntryModel* model_;
     EntryDelegate* delegate_;
