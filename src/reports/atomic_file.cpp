@@ -16,12 +16,20 @@ namespace {
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path), file_(std::make_unique<QSaveFile>(path))
+AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path)
 {
+    const QFileInfo target(path);
     // QSaveFile refuses a directory itself, but say so plainly rather than with its generic wording.
-    if (QFileInfo(path).isDir()) fail(QStringLiteral("the path is a directory"));
-    // Writing straight into the target would leave a partial file on failure; keep the temporary-file route only.
-    file_->setDirectWriteFallback(false);
+    if (target.isDir()) fail_with(path, QStringLiteral("the path is a directory"));
+    in_place_ = target.exists() && !target.isFile();
+    if (in_place_) {
+        file_ = std::make_unique<QFile>(path);
+    } else {
+        auto save_file = std::make_unique<QSaveFile>(path);
+        // Writing straight into the target would leave a partial file on failure; keep the temporary-file route.
+        save_file->setDirectWriteFallback(false);
+        file_ = std::move(save_file);
+    }
     if (!file_->open(QIODevice::WriteOnly)) fail(file_->errorString());
 }
 
@@ -34,13 +42,20 @@ void AtomicFileWriter::write(const char* data, qint64 size)
 
 void AtomicFileWriter::commit()
 {
+    if (in_place_) {
+        // A device reports a failed write (a full device) when the buffer is flushed.
+        if (!file_->flush() || file_->error() != QFileDevice::NoError) fail(file_->errorString());
+        file_->close();
+        return;
+    }
     // commit() flushes, closes and renames; on failure it removes the temporary file itself.
-    if (!file_->commit()) fail(file_->errorString());
+    auto* save_file = static_cast<QSaveFile*>(file_.get());
+    if (!save_file->commit()) fail(save_file->errorString());
 }
 
 void AtomicFileWriter::fail(const QString& reason)
 {
-    if (file_->isOpen()) file_->cancelWriting();
+    if (!in_place_ && file_ && file_->isOpen()) static_cast<QSaveFile*>(file_.get())->cancelWriting();
     fail_with(path_, reason);
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-class QSaveFile;
+class QFileDevice;
 
 namespace da {
 
@@ -27,6 +27,8 @@ void write_file_atomically(const QString& path, const QByteArray& bytes);
 
 // The same for a file written piece by piece: nothing replaces the target until commit() succeeds, and a writer
 // destroyed without a successful commit() removes its temporary file. Every failure throws FileError.
+// A target that exists and is not a regular file (a device such as /dev/null, a pipe) is written in place:
+// replacing it would destroy the device node.
 class AtomicFileWriter
 {
 public:
@@ -42,7 +44,8 @@ private:
     [[noreturn]] void fail(const QString& reason);
 
     QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QFileDevice> file_;
+    bool in_place_ = false;
 };
 
 // Reads the whole file. Throws FileError when it cannot be opened or read.

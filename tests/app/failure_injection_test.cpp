@@ -1,0 +1,227 @@
+// Faults from outside: full devices, unwritable places, hostile files, impossible values. Each shows the box a user
+// would see, loses nothing, and leaves the application working.
+
+#include "support/app_fixture.h"
+#include "support/docx_reader.h"
+
+#include "charts/figures.h"
+#include "reports/temp_files.h"
+#include "values/entry_model.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace da::testing {
+namespace {
+
+class FailureInjectionTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        app->temp_files().set_directory(temp_dir.path());
+    }
+    QString out(const QString& name) const { return out_dir.filePath(name); }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    void tick_all_word_charts()
+    {
+        app->open_word_export_window();
+        for (auto* box : app->word_export_window->findChildren<QCheckBox*>())
+            box->setChecked(true);
+    }
+    // The application still computes after the fault.
+    void expect_still_working()
+    {
+        app->create_entries(3);
+        set_entry_texts({"1", "2", "3"});
+        app->open_analysis_selection_window();
+        app->confirm_and_calculate();
+        ASSERT_GE(app->result_tree()->topLevelItemCount(), 1);
+        EXPECT_EQ(app->result_tree()->topLevelItem(0)->text(1), QStringLiteral("2.00"));
+    }
+    QString only_error() const
+    {
+        const auto messages = prompts.messages();
+        EXPECT_EQ(messages.size(), 1u);
+        if (messages.empty())
+            return {};
+        EXPECT_EQ(messages[0].message_kind, MessageKind::Error);
+        return messages[0].text;
+    }
+
+    QTemporaryDir temp_dir;
+    QTemporaryDir out_dir;
+};
+
+TEST_F(FailureInjectionTest, SavingToAFullDeviceShowsTheErrorAndLeavesTheDeviceAlone)
+{
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFileInfo::exists(full))
+        GTEST_SKIP() << "no /dev/full on this system";
+    set_entry_texts({"1", "2"});
+    app->open_analysis_selection_window();
+    app->confirm_and_calculate();
+    struct Case
+    {
+        std::function<void()> command;
+        QString prefix;
+    };
+    const Case cases[] = {
+        {[&] { app->save_data(); }, QStringLiteral("خطا در ذخیره داده‌ها: ")},
+        {[&] { app->save_results_to_csv(); }, QStringLiteral("خطا در ذخیره فایل CSV: ")},
+        {[&] { app->save_selected_plots_to_word(); }, QStringLiteral("خطا در ذخیره فایل: ")},
+    };
+    tick_all_word_charts();
+    for (const Case& c : cases) {
+        prompts.clear();
+        prompts.answer(full);
+        c.command();
+        EXPECT_TRUE(only_error().startsWith(c.prefix));
+        EXPECT_FALSE(QFileInfo(full).isFile()) << "the device node must not be replaced by a file";
+    }
+    EXPECT_TRUE(QDir(temp_dir.path()).isEmpty());
+    expect_still_working();
+}
+
+#if defined(Q_OS_UNIX)
+TEST_F(FailureInjectionTest, AFileSystemThatFillsUpKeepsThePreviousFile)
+{
+    // A file size limit makes every write beyond it fail as on a full disk.
+    write(out("values.json"), "[1.0]");
+    app->create_entries(5000);
+    QStringList values;
+    for (int i = 0; i < 5000; ++i)
+        values << QString::number(i * 1.25);
+    set_entry_texts(values);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    prompts.answer(out("values.json"));
+    app->save_data();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(only_error().startsWith(QStringLiteral("خطا در ذخیره داده‌ها: ")));
+    EXPECT_EQ(read(out("values.json")), "[1.0]");
+    EXPECT_EQ(QDir(out_dir.path()).entryList(QDir::Files), QStringList{"values.json"}) << "no partial file left";
+}
+#endif
+
+TEST_F(FailureInjectionTest, AnUnwritableTemporaryDirectoryFailsEachChartButNotTheReport)
+{
+    write(out("not-a-directory"), "x");
+    app->temp_files().set_directory(out("not-a-directory/sub"));
+    set_entry_texts({"1", "2", "3"});
+    app->open_word_export_window();
+    for (auto* box : app->word_export_window->findChildren<QCheckBox*>())
+        if (box->text() == "Histogram" || box->text() == "ECDF")
+            box->setChecked(true);
+    prompts.answer(out("report.docx"));
+    app->save_selected_plots_to_word();
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].message_kind, MessageKind::Information);
+    EXPECT_EQ(console.lines().size(), 2);
+    for (const QString& line : console.lines())
+        EXPECT_TRUE(line.startsWith(QStringLiteral("خطا در رسم نمودار "))) << line.toStdString();
+    EXPECT_EQ(read_docx_blocks(out("report.docx")).size(), 3u) << "the header alone";
+    EXPECT_EQ(open_figure_count(), 0);
+    expect_still_working();
+}
+
+TEST_F(FailureInjectionTest, HostileDataFilesLoadOrFailCleanly)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool loads;
+        QString first_entry; // after loading, when it loads
+    };
+    QByteArray deep = QByteArray(200'000, '[') + QByteArray(200'000, ']');
+    QByteArray big;
+    big.reserve(100 * 1024 * 1024 + 16);
+    big += '[';
+    while (big.size() < 100 * 1024 * 1024)
+        big += "12345.678,";
+    big += "0]";
+    const Case cases[] = {
+        {"nested 200,000 levels", deep, true, QString()},
+        {"100 MB", big, true, QStringLiteral("12345.678")},
+        {"a NUL byte", QByteArray("[1]\0[2]", 7), false, {}},
+        {"a byte-order mark", "\xEF\xBB\xBF[1]", false, {}},
+        {"invalid UTF-8", "[\"\xC3\x28\"]", false, {}},
+        {"empty", "", false, {}},
+    };
+    for (const Case& c : cases) {
+        set_entry_texts({"keep"});
+        write(out("in.json"), c.bytes);
+        prompts.clear();
+        prompts.answer(out("in.json"));
+        app->load_data();
+        const auto messages = prompts.messages();
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(messages[0].message_kind, MessageKind::Information) << c.what;
+            if (!c.first_entry.isEmpty())
+                EXPECT_EQ(app->entries().text(0), c.first_entry) << c.what;
+        } else {
+            EXPECT_EQ(messages[0].message_kind, MessageKind::Error) << c.what;
+            EXPECT_EQ(app->entries().text(0), QStringLiteral("keep")) << c.what;
+        }
+    }
+    expect_still_working();
+}
+
+TEST_F(FailureInjectionTest, InfiniteAndNanValuesGoThroughEveryMeasureAndChart)
+{
+    set_entry_texts({"inf", "nan", "1", "-inf", "2"});
+    for (auto& option : app->analysis_options)
+        option.second = true;
+    app->open_analysis_selection_window();
+    app->confirm_and_calculate();
+    EXPECT_TRUE(prompts.messages().empty());
+    EXPECT_EQ(app->result_tree()->topLevelItemCount(), 8);
+
+    app->open_plot_selection_window();
+    for (auto* box : app->plot_selection_window->findChildren<QCheckBox*>())
+        box->setChecked(true);
+    app->show_selected_plots();
+    EXPECT_EQ(console.lines().size(), 12) << "each chart fails on its own, reported on the console";
+    EXPECT_TRUE(app->plot_canvases.empty());
+    app->save_plots_to_word();
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].message_kind, MessageKind::Warning);
+    app->close_plot_window();
+    app->close_plot_selection_window();
+    for (auto& option : app->analysis_options)
+        option.second = false;
+    app->analysis_options[0].second = true;
+    expect_still_working();
+}
+
+} // namespace
+} // namespace da::testing
