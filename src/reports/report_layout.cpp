@@ -15,9 +15,13 @@ void add_report_header(DocxDocument& document, std::span<const double> values)
 
 void add_report_chart(DocxDocument& document, const QString& chart_name, const QString& png_path)
 {
-    document.add_heading(chart_name, 2);
-    document.add_picture(png_path, report_picture_width_inches);
-    document.add_paragraph();
+    // All three blocks or none: a picture that cannot be read must not leave its heading behind. Copying the
+    // document is cheap, as pictures are shared byte arrays.
+    DocxDocument with_section = document;
+    with_section.add_heading(chart_name, 2);
+    with_section.add_picture(png_path, report_picture_width_inches);
+    with_section.add_paragraph();
+    document = std::move(with_section);
 }
 
 } // namespace da

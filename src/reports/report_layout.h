@@ -13,7 +13,8 @@ class DocxDocument;
 // The level-1 heading, the introduction, and the data paragraph when there are values.
 void add_report_header(DocxDocument& document, std::span<const double> values);
 
-// The chart's level-2 heading, its picture 6 inches wide, and an empty paragraph.
+// The chart's level-2 heading, its picture 6 inches wide, and an empty paragraph; nothing at all when the picture
+// cannot be read (the failure is thrown).
 void add_report_chart(DocxDocument& document, const QString& chart_name, const QString& png_path);
 
 // The width of every chart picture in a report.
