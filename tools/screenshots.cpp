@@ -1,5 +1,5 @@
 // Drives the application through its windows and saves pictures of them, for looking at what a user sees.
-// usage: screenshots OUTPUT_DIR   (any Qt platform; offscreen works)
+// usage: screenshots OUTPUT_DIR [REPORT.docx [RESULTS.csv]]   (any Qt platform; offscreen works)
 
 #include "app/app_theme.h"
 #include "app/console.h"
@@ -78,6 +78,22 @@ int main(int argc, char** argv)
         if (b->text().startsWith(QStringLiteral("تأیید")))
             b->click();
     shoot(app, out + "/results.png");
+
+    // Outliers: nine 1s and a 5 after the first eight values, all sixteen measures.
+    app->create_entries(20);
+    const QStringList road = {"2", "4", "4", "4", "5", "5", "7", "9", "1", "1", "1", "1", "1", "1", "1", "1", "1", "5"};
+    for (int i = 0; i < road.size(); ++i)
+        app->entries().set_text(i, road[i]);
+    app->open_analysis_selection_window();
+    app->confirm_and_calculate();
+    shoot(app, out + "/outliers.png");
+    app->create_entries(10);
+    for (int i = 0; i < values.size(); ++i)
+        app->entries().set_text(i, values[i]);
+    if (argc > 3) {
+        prompts.save_path = QString::fromLocal8Bit(argv[3]);
+        app->save_results_to_csv();
+    }
 
     app->menu_actions().at(3)->trigger();
     shoot(app->plot_selection_window, out + "/plot_selection.png");
