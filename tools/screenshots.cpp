@@ -108,7 +108,19 @@ int main(int argc, char** argv)
 
     app->menu_actions().at(2)->trigger();
     shoot(app->customization_window, out + "/customization.png");
-    app->close_customization_window();
+    // New colours, confirmed: background, grid and marker faces change in charts made afterwards.
+    const auto combos = app->customization_window->findChildren<QComboBox*>();
+    combos[0]->setEditText(QStringLiteral("lightyellow"));
+    combos[3]->setEditText(QStringLiteral("red"));
+    combos[5]->setEditText(QStringLiteral("black"));
+    app->apply_plot_customizations();
+    app->menu_actions().at(3)->trigger();
+    for (QCheckBox* box : app->plot_selection_window->findChildren<QCheckBox*>())
+        box->setChecked(box->text() == QLatin1String("Line Plot") || box->text() == QLatin1String("Stem Plot"));
+    app->show_selected_plots();
+    shoot(app->plot_window, out + "/plot_window_customised.png");
+    app->close_plot_window();
+    app->close_plot_selection_window();
 
     app->menu_actions().at(7)->trigger();
     shoot(app->word_export_window, out + "/word_export.png");
