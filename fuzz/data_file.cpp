@@ -2,9 +2,9 @@
 //
 // Properties: reading either fails with a DataFileError or gives items that are valid UTF-16 and survive the trip
 // through UTF-8; reading only the first few items fails in the same way or gives the first items of the full read;
-// an accepted file is non-empty UTF-8 without a byte-order mark; a document that Qt's strict JSON parser accepts
-// (an array or object whose strings are all valid UTF-16) is accepted too; a written file reads back item by item as
-// texts of the same doubles.
+// an accepted file is non-empty UTF-8 without a byte-order mark; plain JSON that Qt's parser accepts (an array or
+// object) is accepted too, with the same strings and member names; a written file reads back item by item as texts
+// of the same doubles.
 
 #include "reports/data_file.h"
 #include "fuzz_support.h"
