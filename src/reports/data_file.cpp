@@ -23,6 +23,18 @@ namespace da {
 
 namespace {
 
+// The text of a JSON string. QString::fromUtf8 would drop a leading U+FEFF as if it were a byte-order mark; in a
+// string it is a character like any other.
+QString text_of(const char* utf8, rapidjson::SizeType length)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8, qsizetype(length)));
+}
+
+} // namespace
+
+namespace {
+
 // Writes the file's text in pieces of up to `chunk_size` bytes to `sink`, so that a large file is never held whole
 // in memory on its way to disk. Every text here is ASCII and a line is at most 4 + 24 + 1 + 2 bytes long (the
 // longest number is "-1.7976931348623157e+308").
@@ -283,7 +295,7 @@ public:
         if (!check_unicode(str, length)) return false;
         if (depth_ == 0) {
             root_ = Root::String;
-            const QString text = QString::fromUtf8(str, qsizetype(length));
+            const QString text = text_of(str, length);
             for (qsizetype i = 0; i < text.size() && items_.size() < max_items_; ++i) {
                 const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
                 items_.push_back(text.mid(i, width));
@@ -293,10 +305,10 @@ public:
         }
         if (depth_ == 1) {
             if (root_ == Root::Array && items_.size() < max_items_)
-                items_.push_back(QString::fromUtf8(str, qsizetype(length)));
+                items_.push_back(text_of(str, length));
             return true;
         }
-        if (building_) append_scalar(quoted(QString::fromUtf8(str, qsizetype(length))));
+        if (building_) append_scalar(quoted(text_of(str, length)));
         return true;
     }
 
@@ -305,7 +317,7 @@ public:
         if (!check_unicode(str, length)) return false;
         if (depth_ == 1) {
             if (items_.size() < max_items_) {
-                QString name = QString::fromUtf8(str, qsizetype(length));
+                QString name = text_of(str, length);
                 if (!seen_names_.contains(name)) {
                     seen_names_.insert(name);
                     items_.push_back(std::move(name));
@@ -313,7 +325,7 @@ public:
             }
             return true;
         }
-        if (building_) begin_member(quoted(QString::fromUtf8(str, qsizetype(length))));
+        if (building_) begin_member(quoted(text_of(str, length)));
         return true;
     }
 
