@@ -130,6 +130,13 @@ bool is_plain_json_text(const QByteArray& bytes)
     return true;
 }
 
+// Qt's JSON parser drops a U+FEFF written raw at the start of a string, as if it were a byte-order mark; the reader
+// rightly keeps it, so comparisons with Qt leave it out on both sides.
+QString without_leading_feff(const QString& text)
+{
+    return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+}
+
 void check_file(const QByteArray& bytes)
 {
     const Outcome full = read(bytes, std::numeric_limits<std::size_t>::max());
@@ -177,13 +184,17 @@ void check_file(const QByteArray& bytes)
                 FUZZ_CHECK(full.items.size() == std::size_t(array.size()), describe(full));
                 for (qsizetype i = 0; i < array.size(); ++i)
                     if (array[i].isString())
-                        FUZZ_CHECK(full.items[std::size_t(i)] == array[i].toString(),
+                        FUZZ_CHECK(without_leading_feff(full.items[std::size_t(i)]) ==
+                                       without_leading_feff(array[i].toString()),
                                    ::da::fuzz::describe(full.items[std::size_t(i)]) + " against Qt's " +
                                        ::da::fuzz::describe(array[i].toString()));
             } else {
                 // Member names, each once; Qt keeps them in an order of its own rather than in file order.
-                QStringList names(full.items.begin(), full.items.end());
-                QStringList qt_names = document.object().keys();
+                QStringList names, qt_names;
+                for (const QString& name : full.items)
+                    names << without_leading_feff(name);
+                for (const QString& name : document.object().keys())
+                    qt_names << without_leading_feff(name);
                 names.sort();
                 qt_names.sort();
                 FUZZ_CHECK(names == qt_names, describe(full));
