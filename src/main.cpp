@@ -1,12 +1,10 @@
 #include "app/app_theme.h"
-#include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
-#include "app/stack_trace.h"
+#include "app/startup.h"
 
 #include <QApplication>
-#include <QPointer>
 
 int main(int argc, char** argv)
 {
@@ -18,15 +16,5 @@ int main(int argc, char** argv)
 
     da::QtPrompts prompts;
     da::StdoutConsole console;
-    try {
-        QPointer<da::DataAnalyzerApp> app = new da::DataAnalyzerApp(prompts, console);
-        app->show();
-        QApplication::exec();
-        delete app.data();
-    } catch (...) {
-        console.line(QStringLiteral("خطا در اجرای برنامه: %1").arg(da::describe_exception(std::current_exception())));
-        for (const QString& frame : da::current_stack_trace())
-            console.line(frame);
-    }
-    return 0;
+    return da::run_application(console, [&] { return new da::DataAnalyzerApp(prompts, console); });
 }

@@ -1,0 +1,27 @@
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace da {
+namespace {
+
+TEST(Startup, AFailedMainWindowIsReportedWithItsStackTraceAndEndsNormally)
+{
+    RecordingConsole console;
+    const int status = run_application(console, []() -> DataAnalyzerApp* { throw std::runtime_error("no display"); });
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(console.lines().size(), 2) << "the line, then the stack trace";
+    EXPECT_EQ(console.lines()[0], QStringLiteral("خطا در اجرای برنامه: no display"));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return w->isVisible(); }))
+        << "no window stays open";
+}
+
+} // namespace
+} // namespace da
