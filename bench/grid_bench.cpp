@@ -15,15 +15,22 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#endif
 
 namespace {
 
+// The peak resident memory of this process (Linux reports ru_maxrss in kilobytes); 0 where it is not known.
 double peak_mb()
 {
+#if defined(Q_OS_UNIX)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#else
+    return 0.0;
+#endif
 }
 
 void wait_until_idle()
