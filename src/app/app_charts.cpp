@@ -57,8 +57,8 @@ void DataAnalyzerApp::close_plot_selection_window()
 
 void DataAnalyzerApp::show_selected_plots()
 {
-    const QStringList names = ticked_charts(selected_plots);
-    if (names.isEmpty()) {
+    const auto ticked = ticked_charts(selected_plots);
+    if (ticked.empty()) {
         prompts_.warning(message_parent(), QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
         return;
     }
@@ -77,16 +77,14 @@ void DataAnalyzerApp::show_selected_plots()
         return;
     }
     plot_canvases.clear();
-    const QList<QWidget*> cells = make_chart_cells(parts, static_cast<int>(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString& name = names[i];
+    const QList<QWidget*> cells = make_chart_cells(parts, static_cast<int>(ticked.size()));
+    for (size_t i = 0; i < ticked.size(); ++i) {
+        const QString& name = ticked[i]->name;
         QCustomPlot* figure = nullptr;
         try {
             const ChartEntry* entry = find_chart(available_plots, name);
-            const auto selection = std::find_if(selected_plots.begin(), selected_plots.end(),
-                                                [&](const ChartSelection& s) { return s.name == name; });
             figure = prepare_chart_figure(5, 4, name, plot_settings);
-            entry->func(*figure, data.values, *selection->params);
+            entry->func(*figure, data.values, *ticked[i]->params);
         } catch (...) {
             console_.line(QStringLiteral("خطا در رسم نمودار %1: %2")
                               .arg(name, describe_exception(std::current_exception())));
@@ -96,7 +94,7 @@ void DataAnalyzerApp::show_selected_plots()
             }
             continue;
         }
-        embed_figure(cells[i], figure);
+        embed_figure(cells[static_cast<qsizetype>(i)], figure);
         plot_canvases.push_back({figure, figure, name});
     }
 }

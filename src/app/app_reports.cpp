@@ -140,8 +140,8 @@ void DataAnalyzerApp::close_word_export_window()
 
 void DataAnalyzerApp::save_selected_plots_to_word()
 {
-    const QStringList names = ticked_charts(selected_word_plots);
-    if (names.isEmpty()) {
+    const auto ticked = ticked_charts(selected_word_plots);
+    if (ticked.empty()) {
         prompts_.warning(message_parent(), QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
         return;
     }
@@ -168,7 +168,8 @@ void DataAnalyzerApp::save_selected_plots_to_word()
         std::vector<QCustomPlot*> figures;
         std::vector<QString> paths;
         std::vector<QString> drawn_names;
-        for (const QString& name : names) {
+        for (const ChartSelection* chart : ticked) {
+            const QString& name = chart->name;
             QCustomPlot* figure = nullptr;
             try {
                 const ChartEntry* entry = find_chart(available_plots, name);

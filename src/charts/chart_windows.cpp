@@ -87,13 +87,13 @@ ChartSelectionParts build_chart_selection_contents(QWidget* window, const QStrin
     return parts;
 }
 
-QStringList ticked_charts(const ChartSelections& selections)
+std::vector<const ChartSelection*> ticked_charts(const ChartSelections& selections)
 {
-    QStringList names;
+    std::vector<const ChartSelection*> ticked;
     for (const auto& selection : selections) {
-        if (selection.var) names << selection.name;
+        if (selection.var) ticked.push_back(&selection);
     }
-    return names;
+    return ticked;
 }
 
 ChartWindowParts build_chart_window_contents(QWidget* window)

@@ -53,8 +53,8 @@ ChartSelectionParts build_chart_selection_contents(QWidget* window, const QStrin
                                                    const ChartCatalogue& catalogue, ChartSelections& selections,
                                                    const QString& button_text);
 
-// The names of the ticked charts, in catalogue order.
-QStringList ticked_charts(const ChartSelections& selections);
+// The ticked charts, in catalogue order.
+std::vector<const ChartSelection*> ticked_charts(const ChartSelections& selections);
 
 struct ChartWindowParts
 {

@@ -115,7 +115,6 @@ TEST_F(EntryGridTest, GetDataSkipsBlankAndUnreadableEntriesAndKeepsSourcePositio
     EXPECT_EQ(list.values, (std::vector<double>{3.0, 4.5, 6.0}));
     EXPECT_EQ(list.positions, (std::vector<qsizetype>{0, 3, 4}));
 
-    set_entry_texts({"", "  ", "abc"});
     set_entry_texts({"", "  ", "abc", "", ""});
     EXPECT_TRUE(app->get_data().empty());
 }

@@ -17,9 +17,8 @@ TEST(Startup, AFailedMainWindowIsReportedWithItsStackTraceAndEndsNormally)
     EXPECT_EQ(status, 0);
     ASSERT_GE(console.lines().size(), 2) << "the line, then the stack trace";
     EXPECT_EQ(console.lines()[0], QStringLiteral("خطا در اجرای برنامه: no display"));
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                             [](QWidget* w) { return w->isVisible(); }))
+    const auto windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
         << "no window stays open";
 }
 
