@@ -5,12 +5,12 @@
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
-#include "values/entry_model.h"
+#include "values/ui/entry_model.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -27,8 +27,7 @@ class BenchPrompts : public da::Prompts
 public:
     void message(QWidget*, da::MessageKind kind, const QString&, const QString& text) override
     {
-        if (kind == da::MessageKind::Error)
-            std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+        if (kind == da::MessageKind::Error) std::fprintf(stderr, "error box: %s\n", qPrintable(text));
     }
     std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>& filters,

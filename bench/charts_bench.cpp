@@ -2,10 +2,10 @@
 // PNG pictures at 300 dpi with a tight bounding box at 8 x 6 inches. Prints "name seconds" lines, each
 // the median of several runs.
 
-#include "charts/chart_export.h"
-#include "charts/figures.h"
-#include "charts/plot_style.h"
-#include "charts/renderers.h"
+#include "charts/ui/chart_export.h"
+#include "charts/ui/figures.h"
+#include "charts/ui/plot_style.h"
+#include "charts/ui/renderers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
-#include "values/entry_grid_view.h"
+#include "values/ui/entry_grid_view.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
-#include "values/entry_model.h"
+#include "values/ui/entry_model.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,13 +70,12 @@ int main(int argc, char** argv)
     const QStringList values = {"2", "4", "4", "4", "5", "5", "7", "9", "1", "1"};
     for (int i = 0; i < values.size(); ++i)
         app->entries().set_text(i, values[i]);
-    app->menu_actions().at(1)->trigger();
+    app->findChild<QAction*>(QStringLiteral("open_analysis_selection_window"))->trigger();
     for (QCheckBox* box : app->analysis_window->findChildren<QCheckBox*>())
         box->setChecked(true);
     shoot(app->analysis_window, out + "/analysis_window.png");
     for (QPushButton* b : app->analysis_window->findChildren<QPushButton*>())
-        if (b->text().startsWith(QStringLiteral("تأیید")))
-            b->click();
+        if (b->text().startsWith(QStringLiteral("تأیید"))) b->click();
     shoot(app, out + "/results.png");
 
     // Outliers: nine 1s and a 5 after the first eight values, all sixteen measures.
@@ -95,7 +94,7 @@ int main(int argc, char** argv)
         app->save_results_to_csv();
     }
 
-    app->menu_actions().at(3)->trigger();
+    app->findChild<QAction*>(QStringLiteral("open_plot_selection_window"))->trigger();
     shoot(app->plot_selection_window, out + "/plot_selection.png");
     for (QCheckBox* box : app->plot_selection_window->findChildren<QCheckBox*>())
         box->setChecked(true);
@@ -106,7 +105,7 @@ int main(int argc, char** argv)
     app->close_plot_window();
     app->close_plot_selection_window();
 
-    app->menu_actions().at(2)->trigger();
+    app->findChild<QAction*>(QStringLiteral("open_plot_customization_window"))->trigger();
     shoot(app->customization_window, out + "/customization.png");
     // New colours, confirmed: background, grid and marker faces change in charts made afterwards.
     const auto combos = app->customization_window->findChildren<QComboBox*>();
@@ -114,7 +113,7 @@ int main(int argc, char** argv)
     combos[3]->setEditText(QStringLiteral("red"));
     combos[5]->setEditText(QStringLiteral("black"));
     app->apply_plot_customizations();
-    app->menu_actions().at(3)->trigger();
+    app->findChild<QAction*>(QStringLiteral("open_plot_selection_window"))->trigger();
     for (QCheckBox* box : app->plot_selection_window->findChildren<QCheckBox*>())
         box->setChecked(box->text() == QLatin1String("Line Plot") || box->text() == QLatin1String("Stem Plot"));
     app->show_selected_plots();
@@ -122,7 +121,7 @@ int main(int argc, char** argv)
     app->close_plot_window();
     app->close_plot_selection_window();
 
-    app->menu_actions().at(7)->trigger();
+    app->findChild<QAction*>(QStringLiteral("open_word_export_window"))->trigger();
     shoot(app->word_export_window, out + "/word_export.png");
     if (argc > 2) {
         prompts.save_path = QString::fromLocal8Bit(argv[2]);

@@ -70,10 +70,10 @@ QString not_computable_text()
     return QStringLiteral("N/A");
 }
 
-// The one place where a measure's result becomes its text.
-QString fixed2_or(std::optional<double> value, const QString& not_computable)
+ResultValue fixed2_or_not_computable(std::optional<double> value)
 {
-    return value ? format_fixed2(*value) : not_computable;
+    if (value) return Fixed2{*value};
+    return Unavailable::not_computable;
 }
 
 // The mean, the variance and the sorted values, each formed once and shared by the measures that use
@@ -155,34 +155,34 @@ Computation compute_results(const AnalysisOptions& options, std::span<const doub
     Computation computation;
     SharedWork work(values);
     const auto selected = [&](Option option) { return options[option].second; };
-    const auto append = [&](Option option, QString text) {
-        computation.results.push_back({option_names()[option], std::move(text)});
+    const auto append = [&](Option option, ResultValue value) {
+        computation.results.push_back({option_names()[option], std::move(value)});
     };
 
-    if (selected(mean_option)) append(mean_option, format_fixed2(work.mean()));
-    if (selected(median_option)) append(median_option, format_fixed2(median_of_sorted(work.sorted())));
+    if (selected(mean_option)) append(mean_option, Fixed2{work.mean()});
+    if (selected(median_option)) append(median_option, Fixed2{median_of_sorted(work.sorted())});
     if (selected(mode_option)) {
         const auto most_frequent = mode(values, work.sorted());
-        append(mode_option, most_frequent ? format_round_trip(*most_frequent) : no_repetition_text());
+        append(mode_option,
+               most_frequent ? ResultValue(Exact{*most_frequent}) : ResultValue(Unavailable::no_repetition));
     }
-    if (selected(variance_option)) append(variance_option, fixed2_or(work.variance(), not_computable_text()));
+    if (selected(variance_option)) append(variance_option, fixed2_or_not_computable(work.variance()));
     if (selected(standard_deviation_option))
-        append(standard_deviation_option, fixed2_or(work.standard_deviation(), not_computable_text()));
-    if (selected(skewness_option)) append(skewness_option, format_fixed2(skewness(values, work.mean())));
-    if (selected(kurtosis_option)) append(kurtosis_option, format_fixed2(excess_kurtosis(values, work.mean())));
-    if (selected(range_option)) append(range_option, format_fixed2(range_of_sorted(work.sorted())));
+        append(standard_deviation_option, fixed2_or_not_computable(work.standard_deviation()));
+    if (selected(skewness_option)) append(skewness_option, Fixed2{skewness(values, work.mean())});
+    if (selected(kurtosis_option)) append(kurtosis_option, Fixed2{excess_kurtosis(values, work.mean())});
+    if (selected(range_option)) append(range_option, Fixed2{range_of_sorted(work.sorted())});
     if (selected(first_quartile_option))
-        append(first_quartile_option, format_fixed2(quantile_linear_of_sorted(work.sorted(), 0.25)));
+        append(first_quartile_option, Fixed2{quantile_linear_of_sorted(work.sorted(), 0.25)});
     if (selected(third_quartile_option))
-        append(third_quartile_option, format_fixed2(quantile_linear_of_sorted(work.sorted(), 0.75)));
+        append(third_quartile_option, Fixed2{quantile_linear_of_sorted(work.sorted(), 0.75)});
     if (selected(interquartile_range_option))
-        append(interquartile_range_option, format_fixed2(interquartile_range_of_sorted(work.sorted())));
+        append(interquartile_range_option, Fixed2{interquartile_range_of_sorted(work.sorted())});
     if (selected(coefficient_of_variation_option)) {
         const auto ratio = coefficient_of_variation(work.mean(), work.standard_deviation());
-        append(coefficient_of_variation_option, fixed2_or(ratio, not_computable_text()));
+        append(coefficient_of_variation_option, fixed2_or_not_computable(ratio));
     }
-    if (selected(pearson_option))
-        append(pearson_option, format_fixed2(pearson_r_against_positions(values, work.mean())));
+    if (selected(pearson_option)) append(pearson_option, Fixed2{pearson_r_against_positions(values, work.mean())});
 
     if (!selected(outlier_detection_option)) return computation;
     const double m = work.mean();
@@ -190,13 +190,14 @@ Computation compute_results(const AnalysisOptions& options, std::span<const doub
     OutlierSplit split = split_outliers_two_sigma(values, m, s);
     computation.outliers_examined = true;
     computation.is_outlier = std::move(split.is_outlier);
-    computation.results.push_back({outliers_label(), format_value_list(split.outliers)});
+    const bool no_outliers = split.outliers.empty();
+    computation.results.push_back({outliers_label(), std::move(split.outliers)});
     // Without outliers the remaining values are the whole list, and so are their mean and median.
     if (selected(mean_without_outliers_option))
-        append(mean_without_outliers_option, format_fixed2(split.outliers.empty() ? m : mean(split.remaining)));
+        append(mean_without_outliers_option, Fixed2{no_outliers ? m : mean(split.remaining)});
     if (selected(median_without_outliers_option)) {
         double middle = 0.0;
-        if (split.outliers.empty()) {
+        if (no_outliers) {
             middle = median_of_sorted(work.sorted());
         } else {
             // Being an outlier depends on the value alone, so filtering the sorted list keeps it sorted.
@@ -207,20 +208,42 @@ Computation compute_results(const AnalysisOptions& options, std::span<const doub
             }
             middle = median_of_sorted(remaining_sorted);
         }
-        append(median_without_outliers_option, format_fixed2(middle));
+        append(median_without_outliers_option, Fixed2{middle});
     }
     return computation;
 }
 
-std::vector<std::array<QString, 4>> layout_result_rows(const std::vector<ResultItem>& results)
+QString result_text(const ResultValue& value)
+{
+    struct Text
+    {
+        QString operator()(Fixed2 number) const { return format_fixed2(number.value); }
+        QString operator()(Exact number) const { return format_round_trip(number.value); }
+        QString operator()(const std::vector<double>& list) const { return format_value_list(list); }
+        QString operator()(Unavailable reason) const
+        {
+            switch (reason) {
+            case Unavailable::no_repetition:
+                return no_repetition_text();
+            case Unavailable::not_computable:
+                break;
+            }
+            return not_computable_text();
+        }
+    };
+    return std::visit(Text{}, value);
+}
+
+std::vector<std::array<QString, 4>> layout_result_rows(const std::vector<Result>& results)
 {
     std::vector<std::array<QString, 4>> rows;
     rows.reserve((results.size() + 1) / 2);
     for (std::size_t i = 0; i < results.size(); i += 2) {
+        const QString left = result_text(results[i].value);
         if (i + 1 < results.size())
-            rows.push_back({results[i].label, results[i].value, results[i + 1].label, results[i + 1].value});
+            rows.push_back({results[i].label, left, results[i + 1].label, result_text(results[i + 1].value)});
         else
-            rows.push_back({results[i].label, results[i].value, QString(), QString()});
+            rows.push_back({results[i].label, left, QString(), QString()});
     }
     return rows;
 }

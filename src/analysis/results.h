@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace da {
@@ -30,15 +31,34 @@ public:
 // The text shown when the value list is empty.
 QString no_data_entered_text();
 
-struct ResultItem
+// A result before it becomes text. Each alternative says how it is written: a number with two decimals, a value
+// exactly as it reads back (the mode), a list of values (the outliers), or the reason why there is no number.
+struct Fixed2
+{
+    double value;
+};
+struct Exact
+{
+    double value;
+};
+enum class Unavailable {
+    not_computable, // fewer than two values, or a ratio over a zero mean
+    no_repetition,  // the mode, when no value occurs twice
+};
+using ResultValue = std::variant<Fixed2, Exact, std::vector<double>, Unavailable>;
+
+struct Result
 {
     QString label;
-    QString value;
+    ResultValue value;
 };
+
+// The text of a result's value: the one place where results become texts.
+QString result_text(const ResultValue& value);
 
 struct Computation
 {
-    std::vector<ResultItem> results;
+    std::vector<Result> results;
     bool outliers_examined = false; // outlier detection was selected and ran
     std::vector<bool> is_outlier;   // one flag per value, filled when outliers_examined
 };
@@ -46,11 +66,11 @@ struct Computation
 // Evaluates the selected measures on the value list, in option order; mean and median without outliers
 // only together with outlier detection. `options` must hold the sixteen options of
 // default_analysis_options() in that order (std::invalid_argument otherwise). Throws InvalidInput for an
-// empty value list. Results that are not computable are texts ("N/A", ...), not failures.
+// empty value list. Results that are not computable say why (Unavailable); they are not failures.
 Computation compute_results(const AnalysisOptions& options, std::span<const double> values);
 
-// Rows of the results table: label and value of two results per row; an odd last result is followed by
+// Rows of the results table, as texts: label and value of two results per row; an odd last result is followed by
 // two empty texts.
-std::vector<std::array<QString, 4>> layout_result_rows(const std::vector<ResultItem>& results);
+std::vector<std::array<QString, 4>> layout_result_rows(const std::vector<Result>& results);
 
 } // namespace da

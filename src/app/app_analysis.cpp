@@ -5,8 +5,8 @@
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
 
-#include "analysis/analysis_window.h"
-#include "values/entry_model.h"
+#include "analysis/ui/analysis_window.h"
+#include "values/ui/entry_model.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -20,30 +20,36 @@ void DataAnalyzerApp::calculate()
         prompts_.error(this, no_data_entered_text());
         return;
     }
-    result_tree_->clear();
+    set_results({});
     try {
-        const Computation computation = compute_results(analysis_options, data.values);
+        Computation computation = compute_results(analysis_options, data.values);
         if (computation.outliers_examined)
             entries_->set_borders(data.positions, computation.is_outlier, EntryBorder{QStringLiteral("red"), 2},
                                   EntryBorder{QStringLiteral("#979DA2"), 1});
-        QList<QTreeWidgetItem*> items;
-        for (const auto& row : layout_result_rows(computation.results))
-            items << new QTreeWidgetItem(QStringList{row[0], row[1], row[2], row[3]});
-        result_tree_->addTopLevelItems(items);
+        set_results(std::move(computation.results));
     } catch (const InvalidInput& failure) {
         prompts_.error(this, QString::fromUtf8(failure.what()));
     } catch (...) {
-        prompts_.error(this,
-                       QStringLiteral("خطای غیرمنتظره: %1").arg(describe_exception(std::current_exception())));
+        prompts_.error(this, QStringLiteral("خطای غیرمنتظره: %1").arg(describe_exception(std::current_exception())));
     }
+}
+
+void DataAnalyzerApp::set_results(std::vector<Result> results)
+{
+    results_ = std::move(results);
+    result_tree_->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const auto& row : layout_result_rows(results_))
+        items << new QTreeWidgetItem(QStringList{row[0], row[1], row[2], row[3]});
+    result_tree_->addTopLevelItems(items);
 }
 
 void DataAnalyzerApp::open_analysis_selection_window()
 {
-    if (windows_.focus_if_open(analysis_window))
-        return;
-    SecondaryWindow* window = windows_.create(analysis_window, QStringLiteral("انتخاب تحلیل‌های آماری"),
-                                              QSize(350, 550), command(&DataAnalyzerApp::close_analysis_window));
+    if (windows_.focus_if_open(analysis_window)) return;
+    SecondaryWindow* window =
+        windows_.create(analysis_window, QStringLiteral("انتخاب تحلیل‌های آماری"), QSize(350, 550),
+                        command(&DataAnalyzerApp::close_analysis_window));
     const AnalysisWindowParts parts = build_analysis_selection_contents(window, analysis_options);
     connect(parts.confirm, &QPushButton::clicked, this, command(&DataAnalyzerApp::confirm_and_calculate));
     connect(parts.cancel, &QPushButton::clicked, this, command(&DataAnalyzerApp::close_analysis_window));

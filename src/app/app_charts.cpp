@@ -5,20 +5,18 @@
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
 
-#include "charts/figures.h"
+#include "charts/ui/figures.h"
 
 #include <QPushButton>
-
-#include <qcustomplot.h>
 
 namespace da {
 
 void DataAnalyzerApp::open_plot_customization_window()
 {
-    if (windows_.focus_if_open(customization_window))
-        return;
-    SecondaryWindow* window = windows_.create(customization_window, QStringLiteral("شخصی‌سازی نمودارها"),
-                                              QSize(400, 500), command(&DataAnalyzerApp::close_customization_window));
+    if (windows_.focus_if_open(customization_window)) return;
+    SecondaryWindow* window =
+        windows_.create(customization_window, QStringLiteral("شخصی‌سازی نمودارها"), QSize(400, 500),
+                        command(&DataAnalyzerApp::close_customization_window));
     const CustomizationParts parts = build_customization_contents(window, plot_settings, color_options);
     connect(parts.confirm, &QPushButton::clicked, this, command(&DataAnalyzerApp::apply_plot_customizations));
     window->show();
@@ -38,14 +36,12 @@ void DataAnalyzerApp::apply_plot_customizations()
 
 void DataAnalyzerApp::open_plot_selection_window()
 {
-    if (windows_.focus_if_open(plot_selection_window))
-        return;
-    SecondaryWindow* window = windows_.create(plot_selection_window, QStringLiteral("انتخاب نمودارها"),
-                                              QSize(400, 500), command(&DataAnalyzerApp::close_plot_selection_window));
-    const ChartSelectionParts parts =
-        build_chart_selection_contents(window, QStringLiteral("انتخاب نمودارها:"), available_plots, selected_plots,
-                                       QStringLiteral("نمایش نمودارها"));
-    plot_selection_frame = parts.frame;
+    if (windows_.focus_if_open(plot_selection_window)) return;
+    SecondaryWindow* window = windows_.create(plot_selection_window, QStringLiteral("انتخاب نمودارها"), QSize(400, 500),
+                                              command(&DataAnalyzerApp::close_plot_selection_window));
+    const ChartSelectionParts parts = build_chart_selection_contents(
+        window, QStringLiteral("انتخاب نمودارها:"), available_plots, selected_plots, QStringLiteral("نمایش نمودارها"));
+    parts.button->setObjectName(QStringLiteral("show_selected_plots"));
     connect(parts.button, &QPushButton::clicked, this, command(&DataAnalyzerApp::show_selected_plots));
     window->show();
 }
@@ -62,8 +58,7 @@ void DataAnalyzerApp::show_selected_plots()
         prompts_.warning(message_parent(), QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
         return;
     }
-    if (window_exists(plot_window))
-        plot_window->destroy();
+    if (window_exists(plot_window)) plot_window->destroy();
     SecondaryWindow* window = windows_.create(plot_window, QStringLiteral("نمایش نمودارها"), QSize(1000, 700),
                                               command(&DataAnalyzerApp::close_plot_window));
     const ChartWindowParts parts = build_chart_window_contents(window);
@@ -76,27 +71,7 @@ void DataAnalyzerApp::show_selected_plots()
         window->destroy();
         return;
     }
-    plot_canvases.clear();
-    const QList<QWidget*> cells = make_chart_cells(parts, static_cast<int>(ticked.size()));
-    for (size_t i = 0; i < ticked.size(); ++i) {
-        const QString& name = ticked[i]->name;
-        QCustomPlot* figure = nullptr;
-        try {
-            const ChartEntry* entry = find_chart(available_plots, name);
-            figure = prepare_chart_figure(5, 4, name, plot_settings);
-            entry->func(*figure, data.values, *ticked[i]->params);
-        } catch (...) {
-            console_.line(QStringLiteral("خطا در رسم نمودار %1: %2")
-                              .arg(name, describe_exception(std::current_exception())));
-            if (figure) {
-                close_figure(figure);
-                delete figure;
-            }
-            continue;
-        }
-        embed_figure(cells[static_cast<qsizetype>(i)], figure);
-        plot_canvases.push_back({figure, figure, name});
-    }
+    plot_canvases = show_charts(parts, ticked, data.values, plot_settings, console_line());
 }
 
 void DataAnalyzerApp::close_plot_window()

@@ -7,9 +7,7 @@
 
 #include "reports/data_file.h"
 #include "reports/results_csv.h"
-#include "values/entry_model.h"
-
-#include <QTreeWidget>
+#include "values/ui/entry_model.h"
 
 namespace da {
 
@@ -29,15 +27,9 @@ QString described_failure()
 void DataAnalyzerApp::save_results_to_csv()
 {
     const auto path = prompts_.save_file_name(this, {csv_files, all_files}, QStringLiteral(".csv"));
-    if (!path)
-        return;
-    std::vector<ResultRow> rows;
-    for (int r = 0; r < result_tree_->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = result_tree_->topLevelItem(r);
-        rows.push_back({item->text(0), item->text(1), item->text(2), item->text(3)});
-    }
+    if (!path) return;
     try {
-        save_results_csv(*path, rows);
+        save_results_csv(*path, layout_result_rows(results_));
     } catch (...) {
         prompts_.error(this, QStringLiteral("خطا در ذخیره فایل CSV: %1").arg(described_failure()));
         return;
@@ -49,8 +41,7 @@ void DataAnalyzerApp::save_data()
 {
     const ValueList data = get_data();
     const auto path = prompts_.save_file_name(this, {json_files, all_files}, QStringLiteral(".json"));
-    if (!path)
-        return;
+    if (!path) return;
     try {
         save_data_file(*path, data.values);
     } catch (...) {
@@ -63,8 +54,7 @@ void DataAnalyzerApp::save_data()
 void DataAnalyzerApp::load_data()
 {
     const auto path = prompts_.open_file_name(this, {json_files, all_files});
-    if (!path)
-        return;
+    if (!path) return;
     const QString error_prefix = QStringLiteral("خطا در بارگذاری داده‌ها: %1");
     std::vector<QString> items;
     try {

@@ -72,11 +72,9 @@ QFont interface_font()
     QStringList families;
     const QStringList installed = QFontDatabase::families();
     for (const QString& family : wanted) {
-        if (installed.contains(family, Qt::CaseInsensitive))
-            families << family;
+        if (installed.contains(family, Qt::CaseInsensitive)) families << family;
     }
-    if (!families.isEmpty())
-        font.setFamilies(families);
+    if (!families.isEmpty()) font.setFamilies(families);
     return font;
 }
 

@@ -4,6 +4,8 @@
 // or a close button runs inside run_command, which reports what the command left unhandled on the console and
 // lets the event loop go on.
 
+#include "values/failure_text.h"
+
 #include <QString>
 
 #include <exception>
@@ -12,9 +14,6 @@
 namespace da {
 
 class Console;
-
-// The description of the exception being handled, for messages and console lines.
-QString describe_exception(std::exception_ptr error);
 
 void run_command(Console& console, const std::function<void()>& command) noexcept;
 

@@ -4,20 +4,20 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/prompts.h"
-#include "charts/figures.h"
+#include "charts/ui/figures.h"
 #include "reports/temp_files.h"
-#include "values/entry_grid_view.h"
-#include "values/entry_model.h"
 #include "values/number_forms.h"
+#include "values/ui/entry_grid_view.h"
+#include "values/ui/entry_model.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -33,7 +33,7 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     setWindowTitle(QStringLiteral("محاسبه مقادیر آماری"));
     resize(800, 600);
 
-    temp_files_ = std::make_unique<TempFiles>([this](const QString& line) { console_.line(line); });
+    temp_files_ = std::make_unique<TempFiles>(console_line());
     color_options = default_color_options();
     plot_settings = default_plot_settings();
 
@@ -67,10 +67,14 @@ void DataAnalyzerApp::run(const std::function<void()>& command)
     run_command(console_, command);
 }
 
+std::function<void(const QString&)> DataAnalyzerApp::console_line()
+{
+    return [this](const QString& line) { console_.line(line); };
+}
+
 QWidget* DataAnalyzerApp::message_parent()
 {
-    if (QWidget* holder = InputGrab::instance().holder())
-        return holder;
+    if (QWidget* holder = InputGrab::instance().holder()) return holder;
     return this;
 }
 
@@ -78,37 +82,46 @@ std::function<void()> DataAnalyzerApp::command(void (DataAnalyzerApp::*operation
 {
     QPointer<DataAnalyzerApp> self(this);
     return [self, operation] {
-        if (self)
-            self->run([&] { (self.data()->*operation)(); });
+        if (self) self->run([&] { (self.data()->*operation)(); });
     };
 }
 
-QAction* DataAnalyzerApp::add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)())
+QAction* DataAnalyzerApp::add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)(),
+                                           const QString& name)
 {
     // The items stand directly in the menu bar, with no drop-down menus.
     QAction* action = menuBar()->addAction(label);
-    if (operation)
-        connect(action, &QAction::triggered, this, command(operation));
+    action->setObjectName(name);
+    if (operation) connect(action, &QAction::triggered, this, command(operation));
     menu_actions_ << action;
     return action;
 }
 
 void DataAnalyzerApp::connect_command(QPushButton* button, void (DataAnalyzerApp::*operation)())
 {
-    if (operation)
-        connect(button, &QPushButton::clicked, this, command(operation));
+    if (operation) connect(button, &QPushButton::clicked, this, command(operation));
 }
 
 void DataAnalyzerApp::build_menu()
 {
-    add_menu_command(QStringLiteral("افزودن خانه‌ها"), &DataAnalyzerApp::add_entries);
-    add_menu_command(QStringLiteral("انتخاب تحلیل‌های آماری"), &DataAnalyzerApp::open_analysis_selection_window);
-    add_menu_command(QStringLiteral("شخصی‌سازی نمودارها"), &DataAnalyzerApp::open_plot_customization_window);
-    add_menu_command(QStringLiteral("نمایش نمودارها"), &DataAnalyzerApp::open_plot_selection_window);
-    add_menu_command(QStringLiteral("ذخیره نتایج به CSV"), &DataAnalyzerApp::save_results_to_csv);
-    add_menu_command(QStringLiteral("ذخیره داده‌ها"), &DataAnalyzerApp::save_data);
-    add_menu_command(QStringLiteral("بارگذاری داده‌ها"), &DataAnalyzerApp::load_data);
-    add_menu_command(QStringLiteral("خروجی Word"), &DataAnalyzerApp::open_word_export_window);
+    add_menu_command(QStringLiteral("افزودن خانه‌ها"), &DataAnalyzerApp::add_entries,
+                     QStringLiteral("add_entries"));
+    add_menu_command(QStringLiteral("انتخاب تحلیل‌های آماری"),
+                     &DataAnalyzerApp::open_analysis_selection_window,
+                     QStringLiteral("open_analysis_selection_window"));
+    add_menu_command(QStringLiteral("شخصی‌سازی نمودارها"),
+                     &DataAnalyzerApp::open_plot_customization_window,
+                     QStringLiteral("open_plot_customization_window"));
+    add_menu_command(QStringLiteral("نمایش نمودارها"), &DataAnalyzerApp::open_plot_selection_window,
+                     QStringLiteral("open_plot_selection_window"));
+    add_menu_command(QStringLiteral("ذخیره نتایج به CSV"), &DataAnalyzerApp::save_results_to_csv,
+                     QStringLiteral("save_results_to_csv"));
+    add_menu_command(QStringLiteral("ذخیره داده‌ها"), &DataAnalyzerApp::save_data,
+                     QStringLiteral("save_data"));
+    add_menu_command(QStringLiteral("بارگذاری داده‌ها"), &DataAnalyzerApp::load_data,
+                     QStringLiteral("load_data"));
+    add_menu_command(QStringLiteral("خروجی Word"), &DataAnalyzerApp::open_word_export_window,
+                     QStringLiteral("open_word_export_window"));
 }
 
 void DataAnalyzerApp::build_results_area(QWidget* central)
@@ -169,7 +182,9 @@ void DataAnalyzerApp::build_button_bar(QWidget* central)
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(20);
     calculate_button_ = new QPushButton(QStringLiteral("محاسبه تحلیل‌های آماری"), button_frame_);
+    calculate_button_->setObjectName(QStringLiteral("calculate_button"));
     plot_button_ = new QPushButton(QStringLiteral("نمایش نمودارها"), button_frame_);
+    plot_button_->setObjectName(QStringLiteral("plot_button"));
     connect_command(calculate_button_, &DataAnalyzerApp::open_analysis_selection_window);
     row->addWidget(calculate_button_);
     connect_command(plot_button_, &DataAnalyzerApp::open_plot_selection_window);
@@ -195,15 +210,18 @@ void DataAnalyzerApp::create_entries(qint64 count)
 
 void DataAnalyzerApp::add_entries()
 {
-    const auto answer = prompts_.ask_text(this, QStringLiteral("تعداد خانه‌ها"),
-                                          QStringLiteral("تعداد خانه‌های ورودی را وارد کنید:"));
+    const auto answer =
+        prompts_.ask_text(this, QStringLiteral("تعداد خانه‌ها"),
+                          QStringLiteral("تعداد خانه‌های ورودی را وارد کنید:"));
     const auto count = parse_count(answer);
     if (!count || *count < 1) {
         prompts_.error(this, QStringLiteral("لطفاً یک عدد صحیح وارد کنید."));
         return;
     }
     if (*count > max_entry_count) {
-        prompts_.error(this, QStringLiteral("تعداد خانه‌ها نمی‌تواند بیشتر از %1 باشد.").arg(max_entry_count));
+        prompts_.error(this,
+                       QStringLiteral("تعداد خانه‌ها نمی‌تواند بیشتر از %1 باشد.")
+                           .arg(max_entry_count));
         return;
     }
     create_entries(*count);
@@ -216,10 +234,9 @@ ValueList DataAnalyzerApp::get_data() const
 
 void DataAnalyzerApp::destroy_open_windows()
 {
-    for (WindowSlot* slot : {&plot_window, &word_export_window, &plot_selection_window, &analysis_window,
-                             &customization_window}) {
-        if (window_exists(*slot))
-            (*slot)->destroy();
+    for (WindowSlot* slot :
+         {&plot_window, &word_export_window, &plot_selection_window, &analysis_window, &customization_window}) {
+        if (window_exists(*slot)) (*slot)->destroy();
     }
 }
 
@@ -236,8 +253,7 @@ void DataAnalyzerApp::on_closing()
         deleteLater();
     } catch (...) {
         console_.line(QStringLiteral("خطا در بستن برنامه: %1").arg(describe_exception(std::current_exception())));
-        if (left_event_loop)
-            hide();
+        if (left_event_loop) hide();
     }
 }
 

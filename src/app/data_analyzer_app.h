@@ -6,9 +6,9 @@
 #include "app/secondary_window.h"
 
 #include "analysis/results.h"
-#include "charts/chart_windows.h"
-#include "charts/plot_style.h"
-#include "charts/renderers.h"
+#include "charts/plot_settings.h"
+#include "charts/ui/chart_windows.h"
+#include "charts/ui/renderers.h"
 #include "values/value_list.h"
 
 #include <QMainWindow>
@@ -20,7 +20,6 @@
 class QAction;
 class QFrame;
 class QPushButton;
-class QScrollArea;
 class QScrollBar;
 class QTreeWidget;
 
@@ -71,8 +70,10 @@ public:
     void add_entries();
     ValueList get_data() const;
 
-    // Statistics and the analysis selection window.
+    // Statistics and the analysis selection window. The last computed results are kept as numbers; the results
+    // table and every output are drawn from them.
     AnalysisOptions analysis_options;
+    const std::vector<Result>& results() const { return results_; }
     void calculate();
     void open_analysis_selection_window();
     void confirm_and_calculate();
@@ -83,7 +84,6 @@ public:
     PlotSettings plot_settings;
     ChartCatalogue available_plots;
     ChartSelections selected_plots;
-    QScrollArea* plot_selection_frame = nullptr;
     std::vector<PlotCanvas> plot_canvases;
     void open_plot_customization_window();
     void close_customization_window();
@@ -95,7 +95,6 @@ public:
 
     // Word reports.
     ChartSelections selected_word_plots;
-    QScrollArea* word_export_frame = nullptr;
     void save_plots_to_word();
     void open_word_export_window();
     void close_word_export_window();
@@ -124,9 +123,12 @@ private:
     void build_menu();
     void build_results_area(QWidget* central);
     void build_button_bar(QWidget* central);
-    QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)());
+    QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)(), const QString& name);
     void connect_command(QPushButton* button, void (DataAnalyzerApp::*operation)());
     void destroy_open_windows();
+    void set_results(std::vector<Result> results);
+    // Console lines for components that report per item (charts, temporary files).
+    std::function<void(const QString&)> console_line();
 
     Prompts& prompts_;
     Console& console_;
@@ -141,6 +143,7 @@ private:
     QPushButton* calculate_button_ = nullptr;
     QPushButton* plot_button_ = nullptr;
     QList<QAction*> menu_actions_;
+    std::vector<Result> results_;
 };
 
 } // namespace da

@@ -50,8 +50,7 @@ std::optional<QString> QtPrompts::ask_text(QWidget* parent, const QString& title
 {
     bool ok = false;
     const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return text;
 }
 
@@ -74,8 +73,7 @@ std::optional<QString> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode 
     dialog.setNameFilters(name_filters(filters));
     if (!default_suffix.isEmpty())
         dialog.setDefaultSuffix(default_suffix.startsWith(u'.') ? default_suffix.mid(1) : default_suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 

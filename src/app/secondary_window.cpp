@@ -16,8 +16,7 @@ SecondaryWindow::SecondaryWindow(QWidget* main_window, const QString& title, QSi
 
 void SecondaryWindow::destroy()
 {
-    if (destroyed_)
-        return;
+    if (destroyed_) return;
     destroyed_ = true;
     InputGrab::instance().release(this);
     hide();
@@ -28,8 +27,7 @@ void SecondaryWindow::closeEvent(QCloseEvent* event)
 {
     // The close button runs the window's close operation, which decides what happens to the window.
     event->ignore();
-    if (close_handler_)
-        close_handler_();
+    if (close_handler_) close_handler_();
 }
 
 bool window_exists(const WindowSlot& slot)
@@ -45,16 +43,13 @@ InputGrab& InputGrab::instance()
 
 InputGrab::InputGrab()
 {
-    if (qApp)
-        qApp->installEventFilter(this);
+    if (qApp) qApp->installEventFilter(this);
 }
 
 QWidget* InputGrab::holder() const
 {
-    if (!holder_)
-        return nullptr;
-    if (auto* window = qobject_cast<SecondaryWindow*>(holder_.data()); window && window->is_destroyed())
-        return nullptr;
+    if (!holder_) return nullptr;
+    if (auto* window = qobject_cast<SecondaryWindow*>(holder_.data()); window && window->is_destroyed()) return nullptr;
     return holder_;
 }
 
@@ -65,8 +60,7 @@ void InputGrab::take(QWidget* window)
 
 void InputGrab::release(QWidget* window)
 {
-    if (holder_ == window)
-        holder_ = nullptr;
+    if (holder_ == window) holder_ = nullptr;
 }
 
 namespace {
@@ -97,8 +91,7 @@ bool is_input_event(QEvent::Type type)
 bool lies_within(const QWidget* widget, const QWidget* ancestor)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == ancestor)
-            return true;
+        if (w == ancestor) return true;
     }
     return false;
 }
@@ -107,27 +100,21 @@ bool lies_within(const QWidget* widget, const QWidget* ancestor)
 
 bool InputGrab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!is_input_event(event->type()) || !watched->isWidgetType())
-        return false;
+    if (!is_input_event(event->type()) || !watched->isWidgetType()) return false;
     QWidget* holder_window = holder();
-    if (!holder_window)
-        return false;
+    if (!holder_window) return false;
     auto* target = static_cast<QWidget*>(watched);
-    if (lies_within(target, holder_window))
-        return false;
+    if (lies_within(target, holder_window)) return false;
     // Message boxes and dialogs opened over any window, and pop-ups, keep working; Qt's own modality covers them.
     const QWidget* window = target->window();
-    if (window->isModal() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
-        return false;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && lies_within(target, modal))
-        return false;
+    if (window->isModal() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && lies_within(target, modal)) return false;
     return true;
 }
 
 bool SecondaryWindows::focus_if_open(const WindowSlot& slot) const
 {
-    if (!window_exists(slot))
-        return false;
+    if (!window_exists(slot)) return false;
     slot->raise();
     slot->activateWindow();
     slot->setFocus(Qt::ActiveWindowFocusReason);
@@ -146,8 +133,7 @@ SecondaryWindow* SecondaryWindows::create(WindowSlot& slot, const QString& title
 
 void SecondaryWindows::close(WindowSlot& slot)
 {
-    if (slot)
-        slot->destroy();
+    if (slot) slot->destroy();
     slot = nullptr;
 }
 

@@ -29,8 +29,7 @@ QStringList current_stack_trace()
         std::free(symbols);
     }
 #endif
-    if (lines.isEmpty())
-        lines << QStringLiteral("  (no stack trace on this platform)");
+    if (lines.isEmpty()) lines << QStringLiteral("  (no stack trace on this platform)");
     return lines;
 }
 

@@ -27,7 +27,8 @@ namespace {
 // string it is a character like any other.
 QString text_of(const char* utf8, rapidjson::SizeType length)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(utf8, qsizetype(length)));
 }
 
@@ -304,8 +305,7 @@ public:
             return true;
         }
         if (depth_ == 1) {
-            if (root_ == Root::Array && items_.size() < max_items_)
-                items_.push_back(text_of(str, length));
+            if (root_ == Root::Array && items_.size() < max_items_) items_.push_back(text_of(str, length));
             return true;
         }
         if (building_) append_scalar(quoted(text_of(str, length)));

@@ -9,8 +9,7 @@ void add_report_header(DocxDocument& document, std::span<const double> values)
 {
     document.add_heading(QStringLiteral("نمودارهای تحلیل داده"), 1);
     document.add_paragraph(QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:"));
-    if (!values.empty())
-        document.add_paragraph(QStringLiteral("داده‌ها: %1").arg(format_value_list(values)));
+    if (!values.empty()) document.add_paragraph(QStringLiteral("داده‌ها: %1").arg(format_value_list(values)));
 }
 
 void add_report_chart(DocxDocument& document, const QString& chart_name, const QString& png_path)

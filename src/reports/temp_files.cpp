@@ -13,8 +13,7 @@ namespace {
 bool remove_with_qfile(const QString& path, QString& error)
 {
     QFile file(path);
-    if (file.remove())
-        return true;
+    if (file.remove()) return true;
     error = file.errorString();
     return false;
 }
@@ -52,13 +51,10 @@ void TempFiles::cleanup_temp_files()
 {
     const QStringList paths = std::exchange(paths_, {});
     for (const QString& path : paths) {
-        if (!exists(path))
-            continue;
+        if (!exists(path)) continue;
         QString error;
-        if (remove_(path, error))
-            continue;
-        if (console_line_)
-            console_line_(QStringLiteral("خطا در حذف فایل موقت %1: %2").arg(path, error));
+        if (remove_(path, error)) continue;
+        if (console_line_) console_line_(QStringLiteral("خطا در حذف فایل موقت %1: %2").arg(path, error));
         sleep_(100);
         if (exists(path)) {
             QString ignored;

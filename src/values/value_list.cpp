@@ -9,8 +9,7 @@ ValueList read_value_list(const std::vector<QString>& texts)
     ValueList list;
     for (size_t i = 0; i < texts.size(); ++i) {
         const QString& text = texts[i];
-        if (text.isEmpty())
-            continue;
+        if (text.isEmpty()) continue;
         // parse_value trims white space itself and refuses what is blank after trimming.
         if (const auto value = parse_value(text)) {
             list.values.push_back(*value);

@@ -59,6 +59,8 @@ TEST(BoxPlotStatistics, WhiskersAtTheMostExtremeValuesWithinReach)
 {
     const std::vector<BoxCase> cases{
         {{1, 2, 3, 4, 100}, 2, 3, 4, 1, 4, {100}},
+        // 6.5 lies 1.25 interquartile ranges above the box: inside the reach of 1.5, so it ends the whisker.
+        {{1, 2, 3, 4, 6.5}, 2, 3, 4, 1, 6.5, {}},
         // Sorted -50 1 2 3 4 5 100: quartiles 1.5 and 4.5, reach 4.5, so the limits are -3 and 9.
         {{-50, 1, 2, 3, 4, 100, 5}, 1.5, 3, 4.5, 1, 5, {-50, 100}},
         {{7}, 7, 7, 7, 7, 7, {}},

@@ -81,7 +81,8 @@ TEST(MeasuresFixture, EveryTextMatchesTheExactComputation)
         const da::Computation computation = da::compute_results(options, c.values);
         ASSERT_EQ(computation.results.size(), 16u) << "fixture line " << c.line;
         for (std::size_t i = 0; i < 16; ++i)
-            EXPECT_EQ(computation.results[i].value, c.texts[i]) << "fixture line " << c.line << ", measure " << i + 1;
+            EXPECT_EQ(da::result_text(computation.results[i].value), c.texts[i])
+                << "fixture line " << c.line << ", measure " << i + 1;
     }
 }
 

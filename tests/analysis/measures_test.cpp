@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -142,6 +142,19 @@ TEST(PearsonAgainstPositions, ClosedForms)
         else
             EXPECT_NEAR(r, c.expected, 1e-15);
     }
+}
+
+TEST(PearsonAgainstPositions, StaysWithinMinusOneAndOneWhereRoundingWouldLeaveIt)
+{
+    // 0.3 k for k = 0..3, and for k = 7..0: in doubles the quotients come out one step beyond a perfect line,
+    // 1 + 2^-52 and -(1 + 2^-52).
+    std::vector<double> rising, falling;
+    for (int k = 0; k < 4; ++k)
+        rising.push_back(0.3 * k);
+    for (int k = 7; k >= 0; --k)
+        falling.push_back(0.3 * k);
+    EXPECT_EQ(da::pearson_r_against_positions(rising), 1.0);
+    EXPECT_EQ(da::pearson_r_against_positions(falling), -1.0);
 }
 
 TEST(CoefficientOfVariation, PlainRatioOrNotComputable)

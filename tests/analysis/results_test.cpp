@@ -179,7 +179,8 @@ TEST(ComputeResults, TextsOfHandWorkedLists)
         const da::Computation computation = da::compute_results(options_with(all_sixteen), c.values);
         ASSERT_EQ(computation.results.size(), 16u);
         for (const auto& [number, text] : c.expected)
-            EXPECT_EQ(computation.results[static_cast<std::size_t>(number - 1)].value, text) << "measure " << number;
+            EXPECT_EQ(da::result_text(computation.results[static_cast<std::size_t>(number - 1)].value), text)
+                << "measure " << number;
     }
 }
 
@@ -189,11 +190,11 @@ TEST(ComputeResults, OnlySelectedMeasuresInOptionOrder)
         da::compute_results(options_with({1, 2, 3}), std::vector<double>{2, 4, 4, 4, 5, 5, 7, 9});
     ASSERT_EQ(computation.results.size(), 3u);
     EXPECT_EQ(computation.results[0].label, option_names[0]);
-    EXPECT_EQ(computation.results[0].value, u"5.00");
+    EXPECT_EQ(da::result_text(computation.results[0].value), u"5.00");
     EXPECT_EQ(computation.results[1].label, option_names[1]);
-    EXPECT_EQ(computation.results[1].value, u"4.50");
+    EXPECT_EQ(da::result_text(computation.results[1].value), u"4.50");
     EXPECT_EQ(computation.results[2].label, option_names[2]);
-    EXPECT_EQ(computation.results[2].value, u"4.0");
+    EXPECT_EQ(da::result_text(computation.results[2].value), u"4.0");
     EXPECT_FALSE(computation.outliers_examined);
 }
 
@@ -207,12 +208,12 @@ TEST(ComputeResults, MeansWithoutOutliersNeedOutlierDetection)
     const da::Computation detection_only = da::compute_results(options_with({14}), values);
     ASSERT_EQ(detection_only.results.size(), 1u);
     EXPECT_EQ(detection_only.results[0].label, outliers_label);
-    EXPECT_EQ(detection_only.results[0].value, u"[5.0]");
+    EXPECT_EQ(da::result_text(detection_only.results[0].value), u"[5.0]");
 
     const da::Computation with_median = da::compute_results(options_with({14, 16}), values);
     ASSERT_EQ(with_median.results.size(), 2u);
     EXPECT_EQ(with_median.results[1].label, option_names[15]);
-    EXPECT_EQ(with_median.results[1].value, u"1.00");
+    EXPECT_EQ(da::result_text(with_median.results[1].value), u"1.00");
 }
 
 TEST(ComputeResults, OutlierFlagsPerValue)
@@ -242,8 +243,8 @@ TEST(ComputeResults, NonFiniteValuesNeverFail)
         da::Computation computation;
         EXPECT_NO_THROW(computation = da::compute_results(options_with(all_sixteen), values));
         ASSERT_EQ(computation.results.size(), 16u);
-        for (const da::ResultItem& item : computation.results)
-            EXPECT_FALSE(item.value.isEmpty()) << item.label.toStdString();
+        for (const da::Result& item : computation.results)
+            EXPECT_FALSE(da::result_text(item.value).isEmpty()) << item.label.toStdString();
     }
 }
 
@@ -260,11 +261,12 @@ TEST(ComputeResults, EmptyListIsInvalidInput)
 
 TEST(LayoutResultRows, TwoResultsPerRowAndAPaddedLastRow)
 {
-    const std::vector<da::ResultItem> results{{"a", "1"}, {"b", "2"}, {"c", "3"}};
+    const std::vector<da::Result> results{
+        {"a", da::Fixed2{1}}, {"b", da::Exact{0.1}}, {"c", std::vector<double>{1, 2.5}}};
     const auto rows = da::layout_result_rows(results);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (std::array<QString, 4>{"a", "1", "b", "2"}));
-    EXPECT_EQ(rows[1], (std::array<QString, 4>{"c", "3", "", ""}));
+    EXPECT_EQ(rows[0], (std::array<QString, 4>{"a", "1.00", "b", "0.1"}));
+    EXPECT_EQ(rows[1], (std::array<QString, 4>{"c", "[1.0, 2.5]", "", ""}));
     EXPECT_TRUE(da::layout_result_rows({}).empty());
 }
 

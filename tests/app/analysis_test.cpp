@@ -1,6 +1,6 @@
 #include "support/app_fixture.h"
 
-#include "values/entry_model.h"
+#include "values/ui/entry_model.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,17 +14,23 @@ namespace {
 class AnalysisTest : public AppTest
 {
 protected:
-    void open_from_menu() { app->menuBar()->actions().at(1)->trigger(); }
-    QList<QCheckBox*> boxes() const { return app->analysis_window->findChildren<QCheckBox*>(); }
-    QPushButton* button(const QString& text) const
+    void open_from_menu() { choose(QStringLiteral("open_analysis_selection_window")); }
+    // The check boxes of the options, found by name, in the order of the options.
+    QList<QCheckBox*> boxes() const
     {
-        for (auto* b : app->analysis_window->findChildren<QPushButton*>())
-            if (b->text() == text)
-                return b;
-        return nullptr;
+        QList<QCheckBox*> list;
+        for (const auto& option : default_analysis_options())
+            list << find_named<QCheckBox>(app->analysis_window, option.first);
+        return list;
     }
-    QPushButton* confirm() const { return button(QStringLiteral("تأیید و محاسبه")); }
-    QPushButton* cancel() const { return button(QStringLiteral("انصراف")); }
+    QPushButton* confirm() const
+    {
+        return find_named<QPushButton>(app->analysis_window, QStringLiteral("confirm_and_calculate"));
+    }
+    QPushButton* cancel() const
+    {
+        return find_named<QPushButton>(app->analysis_window, QStringLiteral("close_analysis_window"));
+    }
 
     // Ticks exactly the options with these numbers (from 1) in the open window.
     void tick_only(std::initializer_list<int> numbers)
@@ -57,7 +63,9 @@ TEST_F(AnalysisTest, FirstOpeningShowsTheSixteenMeasuresWithOnlyTheMeanTicked)
     ASSERT_TRUE(window_exists(app->analysis_window));
     EXPECT_EQ(app->analysis_window->windowTitle(), QStringLiteral("انتخاب تحلیل‌های آماری"));
     EXPECT_EQ(app->analysis_window->size(), QSize(350, 550));
-    const auto list = boxes();
+    // The window shows them in this order, top to bottom.
+    const auto list = app->analysis_window->findChildren<QCheckBox*>();
+    ASSERT_EQ(list, boxes());
     ASSERT_EQ(list.size(), 16);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(list[i]->text(), app->analysis_options[i].first);
@@ -150,7 +158,7 @@ TEST_F(AnalysisTest, OnlyMeanWithoutOutliersRunsAndLeavesTheTableEmpty)
 TEST_F(AnalysisTest, OutliersAreMarkedOnTheEntriesTheyCameFrom)
 {
     prompts.answer(QStringLiteral("15"));
-    app->menuBar()->actions().at(0)->trigger();
+    choose(QStringLiteral("add_entries"));
     // First entry blank, nine 1s and a 5 in entries 2 to 11.
     compute({"", "1", "1", "1", "1", "1", "1", "1", "1", "1", "5"}, {14, 15, 16});
     const std::vector<QStringList> expected = {

@@ -1,7 +1,7 @@
 #include "support/app_fixture.h"
 
-#include "charts/figures.h"
-#include "charts/plot_style.h"
+#include "charts/ui/figures.h"
+#include "charts/ui/plot_style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,18 +19,11 @@ namespace {
 class ChartWindowsTest : public AppTest
 {
 protected:
-    void open_selection() { app->menuBar()->actions().at(3)->trigger(); }
-    QCheckBox* box(const QString& name) const
-    {
-        for (auto* b : app->plot_selection_window->findChildren<QCheckBox*>())
-            if (b->text() == name)
-                return b;
-        ADD_FAILURE() << "no check box " << name.toStdString();
-        return nullptr;
-    }
+    void open_selection() { choose(QStringLiteral("open_plot_selection_window")); }
+    QCheckBox* box(const QString& name) const { return find_named<QCheckBox>(app->plot_selection_window, name); }
     QPushButton* show_button() const
     {
-        return app->plot_selection_window->findChild<QPushButton*>();
+        return find_named<QPushButton>(app->plot_selection_window, QStringLiteral("show_selected_plots"));
     }
     void show_charts(const QStringList& names)
     {
@@ -113,10 +106,12 @@ TEST_F(ChartWindowsTest, ChartsFillTheGridRowByRowInCatalogueOrder)
     const Case cases[] = {
         {{"ECDF"}, {{"ECDF", {0, 0}}}},
         {{"Line Plot", "Histogram"}, {{"Histogram", {0, 0}}, {"Line Plot", {0, 1}}}},
-        {{"Bar Chart", "Boxplot", "ECDF"},
-         {{"Boxplot", {0, 0}}, {"ECDF", {0, 1}}, {"Bar Chart", {1, 0}}}},
+        {{"Bar Chart", "Boxplot", "ECDF"}, {{"Boxplot", {0, 0}}, {"ECDF", {0, 1}}, {"Bar Chart", {1, 0}}}},
         {{"Quiver Plot", "Stem Plot", "Bar Chart", "Pie Chart", "Step Chart"},
-         {{"Step Chart", {0, 0}}, {"Pie Chart", {0, 1}}, {"Bar Chart", {1, 0}}, {"Stem Plot", {1, 1}},
+         {{"Step Chart", {0, 0}},
+          {"Pie Chart", {0, 1}},
+          {"Bar Chart", {1, 0}},
+          {"Stem Plot", {1, 1}},
           {"Quiver Plot", {2, 0}}}},
     };
     for (const Case& c : cases) {
@@ -197,45 +192,45 @@ TEST_F(ChartWindowsTest, CanvasesFollowTheirCellsAndTheSelectionWindowKeepsItsTi
 
 TEST_F(ChartWindowsTest, CustomisationEditsAreLiveAndConfirmPushes)
 {
-    app->menuBar()->actions().at(2)->trigger();
+    choose(QStringLiteral("open_plot_customization_window"));
     ASSERT_TRUE(window_exists(app->customization_window));
-    auto combos = app->customization_window->findChildren<QComboBox*>();
-    ASSERT_EQ(combos.size(), 6);
+    const auto combo = [&](const QString& key) { return find_named<QComboBox>(app->customization_window, key); };
+    const QStringList keys{"background_color", "title_color", "label_color",
+                           "grid_color",       "line_color",  "marker_color"};
+    EXPECT_EQ(app->customization_window->findChildren<QComboBox*>().size(), 6);
     QStringList shown;
-    for (auto* combo : combos) {
-        shown << combo->currentText();
+    for (const QString& key : keys) {
+        shown << combo(key)->currentText();
         QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
+        for (int i = 0; i < combo(key)->count(); ++i)
+            items << combo(key)->itemText(i);
         EXPECT_EQ(items, app->color_options);
-        EXPECT_TRUE(combo->isEditable());
+        EXPECT_TRUE(combo(key)->isEditable());
     }
     EXPECT_EQ(shown, (QStringList{"white", "black", "black", "lightgray", "steelblue", "tomato"}));
 
-    combos[3]->setCurrentIndex(0); // "red" for the grid
-    EXPECT_EQ(plot_setting(app->plot_settings, u"grid_color"), QStringLiteral("red"));
+    combo("marker_color")->setCurrentIndex(0); // "red"
+    EXPECT_EQ(plot_setting(app->plot_settings, u"marker_color"), QStringLiteral("red"));
     app->customization_window->close(); // no push
     flush_deletions();
-    EXPECT_NE(plot_defaults().grid_color, QColor(Qt::red)) << "closing without confirming pushes nothing";
+    EXPECT_NE(plot_defaults().marker_face, QColor(Qt::red)) << "closing without confirming pushes nothing";
 
-    app->menuBar()->actions().at(2)->trigger();
-    combos = app->customization_window->findChildren<QComboBox*>();
-    EXPECT_EQ(combos[3]->currentText(), QStringLiteral("red"));
-    combos[1]->setEditText(QStringLiteral("not a colour"));
-    auto* confirm = app->customization_window->findChild<QPushButton*>();
+    choose(QStringLiteral("open_plot_customization_window"));
+    EXPECT_EQ(combo("marker_color")->currentText(), QStringLiteral("red"));
+    combo("title_color")->setEditText(QStringLiteral("not a colour"));
+    auto* confirm = find_named<QPushButton>(app->customization_window, QStringLiteral("apply_plot_customizations"));
     EXPECT_EQ(confirm->text(), QStringLiteral("تأیید"));
-    const QColor previous_title = plot_defaults().title_color;
+    const auto previous_marker = plot_defaults().marker_face;
     confirm->click();
     EXPECT_TRUE(window_exists(app->customization_window)) << "a refused colour keeps the window open";
     ASSERT_EQ(console.lines().size(), 1) << "the failure is reported on the console";
-    EXPECT_EQ(plot_defaults().title_color, previous_title);
+    EXPECT_EQ(plot_defaults().marker_face, previous_marker);
     EXPECT_TRUE(prompts.calls().empty());
 
-    combos[1]->setEditText(QStringLiteral("navy"));
-    combos[5]->setEditText(QStringLiteral("black"));
+    combo("title_color")->setEditText(QStringLiteral("navy"));
+    combo("marker_color")->setEditText(QStringLiteral("black"));
     confirm->click();
     EXPECT_FALSE(window_exists(app->customization_window));
-    EXPECT_EQ(plot_defaults().title_color, QColor(QStringLiteral("navy")));
     ASSERT_TRUE(plot_defaults().marker_face.has_value());
     EXPECT_EQ(*plot_defaults().marker_face, QColor(Qt::black));
 }

@@ -1,7 +1,7 @@
 #include "support/app_fixture.h"
 
-#include "values/entry_grid_view.h"
-#include "values/entry_model.h"
+#include "values/ui/entry_grid_view.h"
+#include "values/ui/entry_model.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,7 @@ const QString count_error = QStringLiteral("لطفاً یک عدد صحیح وا
 // Chooses the menu item "افزودن خانه‌ها" as a user would.
 void choose_add_entries(DataAnalyzerApp& app)
 {
-    app.menuBar()->actions().at(0)->trigger();
+    find_named<QAction>(&app, QStringLiteral("add_entries"))->trigger();
 }
 
 TEST_F(EntryGridTest, CountAnswersThatBuildTwelveEntries)
@@ -32,16 +32,17 @@ TEST_F(EntryGridTest, CountAnswersThatBuildTwelveEntries)
         EXPECT_EQ(app->entries().count(), 12) << answer.toStdString();
         ASSERT_EQ(prompts.calls().back().kind, PromptCall::Kind::AskText);
         EXPECT_EQ(prompts.calls().back().title, QStringLiteral("تعداد خانه‌ها"));
-        EXPECT_EQ(prompts.calls().back().text, QStringLiteral("تعداد خانه‌های ورودی را وارد کنید:"));
+        EXPECT_EQ(prompts.calls().back().text,
+                  QStringLiteral("تعداد خانه‌های ورودی را وارد کنید:"));
     }
     EXPECT_TRUE(prompts.messages().empty());
 }
 
 TEST_F(EntryGridTest, BadAnswersShowOneErrorAndKeepTheGrid)
 {
-    const std::optional<QString> answers[] = {QStringLiteral("12.0"), QStringLiteral("1e1"), QStringLiteral("0"),
-                                              QStringLiteral("-3"),   QStringLiteral(""),    QStringLiteral("abc"),
-                                              std::nullopt};
+    const std::optional<QString> answers[] = {
+        QStringLiteral("12.0"), QStringLiteral("1e1"), QStringLiteral("0"), QStringLiteral("-3"),
+        QStringLiteral(""),     QStringLiteral("abc"), std::nullopt};
     set_entry_texts({"1", "2", "3"});
     for (const auto& answer : answers) {
         prompts.clear();
@@ -69,8 +70,9 @@ TEST_F(EntryGridTest, CountsBeyondTheMaximumAreRefusedWithTheirOwnMessage)
         const auto messages = prompts.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, QStringLiteral("خطا"));
-        EXPECT_EQ(messages[0].text, QStringLiteral("تعداد خانه‌ها نمی‌تواند بیشتر از %1 باشد.")
-                                        .arg(DataAnalyzerApp::max_entry_count));
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("تعداد خانه‌ها نمی‌تواند بیشتر از %1 باشد.")
+                      .arg(DataAnalyzerApp::max_entry_count));
         EXPECT_EQ(app->entries().count(), 10);
         EXPECT_EQ(app->entries().text(0), QStringLiteral("7"));
     }

@@ -4,9 +4,9 @@
 #include "support/app_fixture.h"
 #include "support/docx_reader.h"
 
-#include "charts/figures.h"
+#include "charts/ui/figures.h"
 #include "reports/temp_files.h"
-#include "values/entry_model.h"
+#include "values/ui/entry_model.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -65,8 +65,7 @@ protected:
     {
         const auto messages = prompts.messages();
         EXPECT_EQ(messages.size(), 1u);
-        if (messages.empty())
-            return {};
+        if (messages.empty()) return {};
         EXPECT_EQ(messages[0].message_kind, MessageKind::Error);
         return messages[0].text;
     }
@@ -78,8 +77,7 @@ protected:
 TEST_F(FailureInjectionTest, SavingToAFullDeviceShowsTheErrorAndLeavesTheDeviceAlone)
 {
     const QString full = QStringLiteral("/dev/full");
-    if (!QFileInfo::exists(full))
-        GTEST_SKIP() << "no /dev/full on this system";
+    if (!QFileInfo::exists(full)) GTEST_SKIP() << "no /dev/full on this system";
     set_entry_texts({"1", "2"});
     app->open_analysis_selection_window();
     app->confirm_and_calculate();
@@ -137,9 +135,8 @@ TEST_F(FailureInjectionTest, AnUnwritableTemporaryDirectoryFailsEachChartButNotT
     app->temp_files().set_directory(out("not-a-directory/sub"));
     set_entry_texts({"1", "2", "3"});
     app->open_word_export_window();
-    for (auto* box : app->word_export_window->findChildren<QCheckBox*>())
-        if (box->text() == "Histogram" || box->text() == "ECDF")
-            box->setChecked(true);
+    for (const char* name : {"Histogram", "ECDF"})
+        find_named<QCheckBox>(app->word_export_window, QString::fromLatin1(name))->setChecked(true);
     prompts.answer(out("report.docx"));
     app->save_selected_plots_to_word();
     ASSERT_EQ(prompts.messages().size(), 1u);
@@ -169,12 +166,9 @@ TEST_F(FailureInjectionTest, HostileDataFilesLoadOrFailCleanly)
         big += "12345.678,";
     big += "0]";
     const Case cases[] = {
-        {"nested 200,000 levels", deep, true, QString()},
-        {"100 MB", big, true, QStringLiteral("12345.678")},
-        {"a NUL byte", QByteArray("[1]\0[2]", 7), false, {}},
-        {"a byte-order mark", "\xEF\xBB\xBF[1]", false, {}},
-        {"invalid UTF-8", "[\"\xC3\x28\"]", false, {}},
-        {"empty", "", false, {}},
+        {"nested 200,000 levels", deep, true, QString()},     {"100 MB", big, true, QStringLiteral("12345.678")},
+        {"a NUL byte", QByteArray("[1]\0[2]", 7), false, {}}, {"a byte-order mark", "\xEF\xBB\xBF[1]", false, {}},
+        {"invalid UTF-8", "[\"\xC3\x28\"]", false, {}},       {"empty", "", false, {}},
     };
     for (const Case& c : cases) {
         set_entry_texts({"keep"});
@@ -186,8 +180,7 @@ TEST_F(FailureInjectionTest, HostileDataFilesLoadOrFailCleanly)
         ASSERT_EQ(messages.size(), 1u) << c.what;
         if (c.loads) {
             EXPECT_EQ(messages[0].message_kind, MessageKind::Information) << c.what;
-            if (!c.first_entry.isEmpty())
-                EXPECT_EQ(app->entries().text(0), c.first_entry) << c.what;
+            if (!c.first_entry.isEmpty()) EXPECT_EQ(app->entries().text(0), c.first_entry) << c.what;
         } else {
             EXPECT_EQ(messages[0].message_kind, MessageKind::Error) << c.what;
             EXPECT_EQ(app->entries().text(0), QStringLiteral("keep")) << c.what;

@@ -1,6 +1,6 @@
 #include "support/app_fixture.h"
 
-#include "values/entry_model.h"
+#include "values/ui/entry_model.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,10 +15,9 @@ namespace {
 class FilesTest : public AppTest
 {
 protected:
-    void choose(int item) { app->menuBar()->actions().at(item)->trigger(); }
-    void save_csv() { choose(4); }
-    void save_data() { choose(5); }
-    void load_data() { choose(6); }
+    void save_csv() { choose(QStringLiteral("save_results_to_csv")); }
+    void save_data() { choose(QStringLiteral("save_data")); }
+    void load_data() { choose(QStringLiteral("load_data")); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
     static QByteArray read(const QString& file_path)
@@ -33,7 +32,6 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    void add_row(const QStringList& cells) { app->result_tree()->addTopLevelItem(new QTreeWidgetItem(cells)); }
     QStringList entry_texts(int n) const
     {
         QStringList texts;
@@ -46,8 +44,7 @@ protected:
     {
         const auto messages = prompts.messages();
         EXPECT_EQ(messages.size(), 1u);
-        if (messages.empty())
-            return {};
+        if (messages.empty()) return {};
         EXPECT_EQ(messages[0].message_kind, kind);
         EXPECT_EQ(messages[0].title, message_title(kind));
         return messages[0];
@@ -60,8 +57,15 @@ const QString csv_saved = QStringLiteral("نتایج با موفقیت در فا
 
 TEST_F(FilesTest, CsvHoldsOneLinePerResultWithTheDialogOfItsFormat)
 {
-    add_row({QStringLiteral("میانگین"), "3.50", QStringLiteral("میانه"), "2.00"});
-    add_row({QStringLiteral("داده‌های پرت"), "[1.0, 50.0]", "", ""});
+    // Mean, median and the outliers of eighteen zeros, 50 and -50.
+    app->create_entries(20);
+    QStringList values(18, QStringLiteral("0"));
+    set_entry_texts(values << "50"
+                           << "-50");
+    for (int option : {0, 1, 13})
+        app->analysis_options[option].second = true;
+    app->calculate();
+    ASSERT_EQ(app->result_tree()->topLevelItemCount(), 2);
     prompts.answer(path("r.csv"));
     save_csv();
     const PromptCall& dialog = prompts.calls().front();
@@ -73,17 +77,17 @@ TEST_F(FilesTest, CsvHoldsOneLinePerResultWithTheDialogOfItsFormat)
     EXPECT_EQ(dialog.filters[1].pattern, QStringLiteral("*.*"));
     EXPECT_EQ(dialog.default_suffix, QStringLiteral(".csv"));
     EXPECT_EQ(only_message(MessageKind::Information).text, csv_saved);
-    const QByteArray expected = QStringLiteral("نام,مقدار\r\nمیانگین,3.50\r\nمیانه,2.00\r\n"
-                                               "داده‌های پرت,\"[1.0, 50.0]\"\r\n")
+    const QByteArray expected = QStringLiteral("نام,مقدار\r\nمیانگین,0.00\r\nمیانه,0.00\r\n"
+                                               "داده‌های پرت,\"[50.0, -50.0]\"\r\n")
                                     .toUtf8();
     EXPECT_EQ(read(path("r.csv")), expected);
 }
 
 TEST_F(FilesTest, CancelledDialogsDoNothing)
 {
-    for (int item : {4, 5, 6}) {
+    for (const char* command : {"save_results_to_csv", "save_data", "load_data"}) {
         prompts.answer(std::nullopt);
-        choose(item);
+        choose(QString::fromLatin1(command));
     }
     EXPECT_TRUE(prompts.messages().empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -95,21 +99,21 @@ TEST_F(FilesTest, FailedSavesShowTheirErrorAndLeaveThePreviousFile)
     write(path("old.json"), "previous");
     struct Case
     {
-        int item;
+        QString command;
         QString target;
         QString prefix;
     };
     const Case cases[] = {
-        {4, path("missing/r.csv"), QStringLiteral("خطا در ذخیره فایل CSV: ")},
-        {4, dir.path(), QStringLiteral("خطا در ذخیره فایل CSV: ")},
-        {5, path("missing/d.json"), QStringLiteral("خطا در ذخیره داده‌ها: ")},
-        {5, dir.path(), QStringLiteral("خطا در ذخیره داده‌ها: ")},
+        {"save_results_to_csv", path("missing/r.csv"), QStringLiteral("خطا در ذخیره فایل CSV: ")},
+        {"save_results_to_csv", dir.path(), QStringLiteral("خطا در ذخیره فایل CSV: ")},
+        {"save_data", path("missing/d.json"), QStringLiteral("خطا در ذخیره داده‌ها: ")},
+        {"save_data", dir.path(), QStringLiteral("خطا در ذخیره داده‌ها: ")},
     };
     set_entry_texts({"1", "2"});
     for (const Case& c : cases) {
         prompts.clear();
         prompts.answer(c.target);
-        choose(c.item);
+        choose(c.command);
         const QString text = only_message(MessageKind::Error).text;
         EXPECT_TRUE(text.startsWith(c.prefix)) << text.toStdString();
         EXPECT_GT(text.size(), c.prefix.size()) << "the failure is described";
@@ -124,7 +128,8 @@ TEST_F(FilesTest, DataRoundTripsThroughSaveAndLoad)
     set_entry_texts({"1", "", "abc", "2.50", "inf", "2e1"});
     prompts.answer(path("d.json"));
     save_data();
-    EXPECT_EQ(only_message(MessageKind::Information).text, QStringLiteral("داده‌ها با موفقیت ذخیره شدند."));
+    EXPECT_EQ(only_message(MessageKind::Information).text,
+              QStringLiteral("داده‌ها با موفقیت ذخیره شدند."));
     const PromptCall& dialog = prompts.calls().front();
     EXPECT_EQ(dialog.default_suffix, QStringLiteral(".json"));
     EXPECT_EQ(dialog.filters[0].name, QStringLiteral("JSON files"));
@@ -133,13 +138,14 @@ TEST_F(FilesTest, DataRoundTripsThroughSaveAndLoad)
 #else
     const QByteArray eol = "\n";
 #endif
-    EXPECT_EQ(read(path("d.json")), "[" + eol + "    1.0," + eol + "    2.5," + eol + "    Infinity," + eol +
-                                        "    20.0" + eol + "]");
+    EXPECT_EQ(read(path("d.json")),
+              "[" + eol + "    1.0," + eol + "    2.5," + eol + "    Infinity," + eol + "    20.0" + eol + "]");
 
     prompts.clear();
     prompts.answer(path("d.json"));
     load_data();
-    EXPECT_EQ(only_message(MessageKind::Information).text, QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
+    EXPECT_EQ(only_message(MessageKind::Information).text,
+              QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
     EXPECT_EQ(prompts.calls().front().kind, PromptCall::Kind::OpenFile);
     EXPECT_EQ(entry_texts(6), (QStringList{"1.0", "2.5", "inf", "20.0", "", ""}));
     EXPECT_EQ(app->get_data().values, (std::vector<double>{1.0, 2.5, INFINITY, 20.0}));
@@ -166,7 +172,8 @@ TEST_F(FilesTest, LoadingFillsEntriesAsTheDocumentGivesItems)
         prompts.clear();
         prompts.answer(path("in.json"));
         load_data();
-        EXPECT_EQ(only_message(MessageKind::Information).text, QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
+        EXPECT_EQ(only_message(MessageKind::Information).text,
+                  QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
         EXPECT_EQ(entry_texts(3), c.texts) << c.file.toStdString();
     }
     EXPECT_EQ(app->entries().text(9), QStringLiteral("10")) << "items fill every entry; the rest are dropped";

@@ -1,7 +1,7 @@
 #include "support/app_fixture.h"
 
-#include "values/entry_grid_view.h"
-#include "values/entry_model.h"
+#include "values/ui/entry_grid_view.h"
+#include "values/ui/entry_model.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -20,11 +20,14 @@ TEST_F(MainWindowTest, StartsWithTitleSizeMenuTableAndButtons)
     EXPECT_EQ(app->windowTitle(), QStringLiteral("محاسبه مقادیر آماری"));
     EXPECT_EQ(app->size(), QSize(800, 600));
 
-    const QStringList expected_menu = {
-        QStringLiteral("افزودن خانه‌ها"),     QStringLiteral("انتخاب تحلیل‌های آماری"),
-        QStringLiteral("شخصی‌سازی نمودارها"), QStringLiteral("نمایش نمودارها"),
-        QStringLiteral("ذخیره نتایج به CSV"), QStringLiteral("ذخیره داده‌ها"),
-        QStringLiteral("بارگذاری داده‌ها"),    QStringLiteral("خروجی Word")};
+    const QStringList expected_menu = {QStringLiteral("افزودن خانه‌ها"),
+                                       QStringLiteral("انتخاب تحلیل‌های آماری"),
+                                       QStringLiteral("شخصی‌سازی نمودارها"),
+                                       QStringLiteral("نمایش نمودارها"),
+                                       QStringLiteral("ذخیره نتایج به CSV"),
+                                       QStringLiteral("ذخیره داده‌ها"),
+                                       QStringLiteral("بارگذاری داده‌ها"),
+                                       QStringLiteral("خروجی Word")};
     QStringList menu;
     for (QAction* action : app->menuBar()->actions()) {
         EXPECT_EQ(action->menu(), nullptr) << "menu items run commands directly";

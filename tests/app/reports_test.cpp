@@ -1,7 +1,7 @@
 #include "support/app_fixture.h"
 #include "support/docx_reader.h"
 
-#include "charts/figures.h"
+#include "charts/ui/figures.h"
 #include "reports/temp_files.h"
 
 #include <QCheckBox>
@@ -33,27 +33,31 @@ protected:
 
     static void tick(QWidget* window, const QStringList& names)
     {
-        for (auto* box : window->findChildren<QCheckBox*>())
-            if (names.contains(box->text()))
-                box->setChecked(true);
+        for (const QString& name : names)
+            find_named<QCheckBox>(window, name)->setChecked(true);
     }
     void show_charts(const QStringList& names)
     {
-        app->menuBar()->actions().at(3)->trigger();
+        choose(QStringLiteral("open_plot_selection_window"));
         tick(app->plot_selection_window, names);
-        app->plot_selection_window->findChild<QPushButton*>()->click();
+        find_named<QPushButton>(app->plot_selection_window, QStringLiteral("show_selected_plots"))->click();
     }
-    void press_save_in_chart_window() { app->plot_window->findChild<QPushButton*>()->click(); }
-    void open_word_export() { app->menuBar()->actions().at(7)->trigger(); }
-    void press_save_in_word_export() { app->word_export_window->findChild<QPushButton*>()->click(); }
+    void press_save_in_chart_window()
+    {
+        find_named<QPushButton>(app->plot_window, QStringLiteral("save_plots_to_word"))->click();
+    }
+    void open_word_export() { choose(QStringLiteral("open_word_export_window")); }
+    void press_save_in_word_export()
+    {
+        find_named<QPushButton>(app->word_export_window, QStringLiteral("save_selected_plots_to_word"))->click();
+    }
 
     // Checks the block sequence of a report: header, then a section per chart (picture or none).
     static void expect_report(const std::vector<DocxBlock>& blocks, const QString& data_text,
                               const std::vector<std::pair<QString, bool>>& sections)
     {
         std::vector<std::pair<QString, QString>> expected = {{"Heading 1", header_title}, {"Normal", header_text}};
-        if (!data_text.isEmpty())
-            expected.push_back({"Normal", data_text});
+        if (!data_text.isEmpty()) expected.push_back({"Normal", data_text});
         for (const auto& [name, has_picture] : sections) {
             expected.push_back({"Heading 2", name});
             if (has_picture) {
@@ -131,7 +135,8 @@ TEST_F(ReportsTest, ChartWindowReportWarnsWithoutChartsCancelsAndFailsCleanly)
     press_save_in_chart_window();
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].title, QStringLiteral("هشدار"));
-    EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("هیچ نموداری برای ذخیره‌سازی وجود ندارد."));
+    EXPECT_EQ(prompts.messages()[0].text,
+              QStringLiteral("هیچ نموداری برای ذخیره‌سازی وجود ندارد."));
     EXPECT_EQ(prompts.calls().size(), 1u) << "no dialog";
 
     app->plot_window->close();
@@ -150,7 +155,9 @@ TEST_F(ReportsTest, ChartWindowReportWarnsWithoutChartsCancelsAndFailsCleanly)
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].title, QStringLiteral("خطا"));
     EXPECT_TRUE(prompts.messages()[0].text.startsWith(QStringLiteral("خطا در ذخیره فایل Word: ")));
-    EXPECT_GT(console.lines().size(), 1) << "the stack trace follows on the console";
+    // The console names the command and the failure, nothing that was not where it happened.
+    const QString failure = prompts.messages()[0].text.mid(QStringLiteral("خطا در ذخیره فایل Word: ").size());
+    EXPECT_EQ(console.lines(), QStringList{QStringLiteral("Failure in save_plots_to_word: ") + failure});
     EXPECT_TRUE(temp_dir_is_empty());
 }
 
@@ -160,7 +167,8 @@ TEST_F(ReportsTest, WordExportWindowWritesTickedChartsInCatalogueOrder)
     open_word_export();
     ASSERT_TRUE(window_exists(app->word_export_window));
     EXPECT_EQ(app->word_export_window->windowTitle(), QStringLiteral("انتخاب نمودارها برای Word"));
-    EXPECT_EQ(app->word_export_window->findChild<QPushButton*>()->text(), QStringLiteral("ذخیره نمودارها در Word"));
+    EXPECT_EQ(find_named<QPushButton>(app->word_export_window, QStringLiteral("save_selected_plots_to_word"))->text(),
+              QStringLiteral("ذخیره نمودارها در Word"));
     tick(app->word_export_window, {"Pie Chart", "Scatter Plot", "Histogram"});
     prompts.answer(out("export.docx"));
     press_save_in_word_export();
@@ -193,7 +201,8 @@ TEST_F(ReportsTest, WordExportWindowChecksTicksBeforeDataAndReportsItsOwnWriteEr
     press_save_in_word_export();
     ASSERT_EQ(prompts.calls().size(), 1u) << "no dialog without data";
     EXPECT_EQ(prompts.messages()[0].title, QStringLiteral("خطا"));
-    EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("هیچ داده‌ای برای رسم نمودار وجود ندارد."));
+    EXPECT_EQ(prompts.messages()[0].text,
+              QStringLiteral("هیچ داده‌ای برای رسم نمودار وجود ندارد."));
 
     set_entry_texts({"5"});
     prompts.clear();

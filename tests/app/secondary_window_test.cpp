@@ -19,29 +19,26 @@ class SecondaryWindowTest : public AppTest
 protected:
     void open(WindowSlot& slot, const QString& title, int* builds = nullptr)
     {
-        if (rule.focus_if_open(slot))
-            return;
+        if (rule.focus_if_open(slot)) return;
         SecondaryWindow* window = rule.create(slot, title, QSize(400, 500), [this, &slot] { rule.close(slot); });
         auto* layout = new QVBoxLayout(window);
         layout->addWidget(new QCheckBox(QStringLiteral("box"), window));
-        if (builds)
-            ++*builds;
+        if (builds) ++*builds;
         window->show();
     }
 
     // True when a mouse press on `widget` reaches it.
     static bool takes_mouse(QWidget* widget)
     {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         press.setAccepted(false);
         struct Probe : QObject
         {
             bool seen = false;
             bool eventFilter(QObject*, QEvent* e) override
             {
-                if (e->type() == QEvent::MouseButtonPress)
-                    seen = true;
+                if (e->type() == QEvent::MouseButtonPress) seen = true;
                 return false;
             }
         } probe;

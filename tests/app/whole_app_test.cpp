@@ -5,7 +5,7 @@
 #include "support/docx_reader.h"
 
 #include "reports/temp_files.h"
-#include "values/entry_grid_view.h"
+#include "values/ui/entry_grid_view.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -31,30 +31,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(app));
     }
 
-    void choose_menu_item(const QString& label)
+    // Clicks the menu item of a command where it stands in the menu bar.
+    void choose_menu_item(const QString& command)
     {
         QMenuBar* bar = app->menuBar();
-        for (QAction* action : bar->actions()) {
-            if (action->text() == label) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no menu item " << label.toStdString();
+        if (QAction* action = find_named<QAction>(bar, command))
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
     }
     static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-    static QPushButton* button(QWidget* window, const QString& text)
-    {
-        for (auto* b : window->findChildren<QPushButton*>())
-            if (b->text() == text)
-                return b;
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
-    }
+    static QPushButton* button(QWidget* window, const QString& name) { return find_named<QPushButton>(window, name); }
     static void tick(QWidget* window, const QStringList& names)
     {
         for (auto* box : window->findChildren<QCheckBox*>()) {
-            if (names.contains(box->text()) != box->isChecked()) {
+            if (names.contains(box->objectName()) != box->isChecked()) {
                 // A click near the box's left edge hits the indicator as a user would.
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
             }
@@ -89,11 +78,11 @@ TEST_F(WholeAppTest, TypicalRoad)
     type_values({"2", "4", QStringLiteral("۴"), "5", "10"});
 
     // Measures: the mean is ticked already; add the median and outlier detection.
-    choose_menu_item(QStringLiteral("انتخاب تحلیل‌های آماری"));
+    choose_menu_item(QStringLiteral("open_analysis_selection_window"));
     ASSERT_TRUE(window_exists(app->analysis_window));
-    tick(app->analysis_window,
-         {QStringLiteral("میانگین"), QStringLiteral("میانه"), QStringLiteral("شناسایی داده‌های پرت")});
-    click(button(app->analysis_window, QStringLiteral("تأیید و محاسبه")));
+    tick(app->analysis_window, {QStringLiteral("میانگین"), QStringLiteral("میانه"),
+                                QStringLiteral("شناسایی داده‌های پرت")});
+    click(button(app->analysis_window, QStringLiteral("confirm_and_calculate")));
     EXPECT_FALSE(window_exists(app->analysis_window));
     ASSERT_EQ(app->result_tree()->topLevelItemCount(), 2);
     EXPECT_EQ(table_row(0), (QStringList{QStringLiteral("میانگین"), "5.00", QStringLiteral("میانه"), "4.00"}));
@@ -103,12 +92,12 @@ TEST_F(WholeAppTest, TypicalRoad)
     click(app->plot_button());
     ASSERT_TRUE(window_exists(app->plot_selection_window));
     tick(app->plot_selection_window, {"Histogram", "Boxplot"});
-    click(button(app->plot_selection_window, QStringLiteral("نمایش نمودارها")));
+    click(button(app->plot_selection_window, QStringLiteral("show_selected_plots")));
     ASSERT_TRUE(window_exists(app->plot_window));
     ASSERT_EQ(app->plot_canvases.size(), 2u);
     const QString report = out_dir.filePath("report.docx");
     prompts.answer(report);
-    click(button(app->plot_window, QStringLiteral("ذخیره نمودارها در Word")));
+    click(button(app->plot_window, QStringLiteral("save_plots_to_word")));
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل Word با موفقیت ذخیره شد."));
     const auto blocks = read_docx_blocks(report);
@@ -125,7 +114,7 @@ TEST_F(WholeAppTest, TypicalRoad)
     // The data file, written and loaded back.
     const QString data = out_dir.filePath("values.json");
     prompts.answer(data);
-    choose_menu_item(QStringLiteral("ذخیره داده‌ها"));
+    choose_menu_item(QStringLiteral("save_data"));
     EXPECT_TRUE(QFile::exists(data));
     EntryGridView* grid = app->frame();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->box_rect_of(0).center());
@@ -133,16 +122,19 @@ TEST_F(WholeAppTest, TypicalRoad)
     QTest::keyClick(grid->active_editor(), Qt::Key_Delete);
     EXPECT_EQ(app->get_data().values.size(), 4u);
     prompts.answer(data);
-    choose_menu_item(QStringLiteral("بارگذاری داده‌ها"));
+    choose_menu_item(QStringLiteral("load_data"));
     EXPECT_EQ(app->get_data().values, (std::vector<double>{2.0, 4.0, 4.0, 5.0, 10.0}));
 
     // The results as CSV.
     const QString csv = out_dir.filePath("results.csv");
     prompts.answer(csv);
-    choose_menu_item(QStringLiteral("ذخیره نتایج به CSV"));
+    choose_menu_item(QStringLiteral("save_results_to_csv"));
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QStringLiteral("نام,مقدار\r\nمیانگین,5.00\r\nمیانه,4.00\r\nداده‌های پرت,[]\r\n").toUtf8());
+    EXPECT_EQ(
+        file.readAll(),
+        QStringLiteral("نام,مقدار\r\nمیانگین,5.00\r\nمیانه,4.00\r\nداده‌های پرت,[]\r\n")
+            .toUtf8());
 
     const auto messages = prompts.messages();
     for (const auto& message : messages)

@@ -1,7 +1,7 @@
 #include "chart_test_support.h"
 
-#include "charts/chart_export.h"
-#include "charts/renderers.h"
+#include "charts/ui/chart_export.h"
+#include "charts/ui/renderers.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

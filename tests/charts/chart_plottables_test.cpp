@@ -1,6 +1,6 @@
 #include "chart_test_support.h"
 
-#include "charts/chart_plottables.h"
+#include "charts/ui/chart_plottables.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // Helpers for the chart tests: figures that are discarded after each test, and readers of what a
 // figure holds (plottables, items, points).
 
-#include "charts/figures.h"
-#include "charts/plot_style.h"
+#include "charts/ui/figures.h"
+#include "charts/ui/plot_style.h"
 
 #include <QColor>
 #include <QPointF>

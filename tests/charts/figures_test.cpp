@@ -1,6 +1,6 @@
 #include "chart_test_support.h"
 
-#include "charts/figures.h"
+#include "charts/ui/figures.h"
 
 #include <QPointer>
 #include <QWidget>

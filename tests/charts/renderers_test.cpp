@@ -1,7 +1,7 @@
 #include "chart_test_support.h"
 
-#include "charts/chart_plottables.h"
-#include "charts/renderers.h"
+#include "charts/ui/chart_plottables.h"
+#include "charts/ui/renderers.h"
 
 #include <limits>
 #include <numbers>

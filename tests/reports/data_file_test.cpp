@@ -117,7 +117,9 @@ TEST(DataFileRead, EntryTextsByElementKind)
         {"\"a\\ud83d\\ude00\u200c\"", {"a", QString::fromUcs4(U"\U0001F600"), QString(QChar(0x200C))}},
         // U+FEFF at the start of a string is a character, not a byte-order mark
         {R"(["\ufeffa", "b\ufeff"])", {QStringLiteral("\uFEFFa"), QStringLiteral("b\uFEFF")}},
-        {"[\"\xEF\xBB\xBF" "a\"]", {QStringLiteral("\uFEFFa")}},
+        {"[\"\xEF\xBB\xBF"
+         "a\"]",
+         {QStringLiteral("\uFEFFa")}},
         {R"({"\ufeffk": 1})", {QStringLiteral("\uFEFFk")}},
         {R"("\ufeff12")", {QStringLiteral("\uFEFF"), "1", "2"}},
         {R"([{"\ufeffk": "\ufeffv"}])", {QStringLiteral("{'\uFEFFk': '\uFEFFv'}")}},

@@ -4,7 +4,10 @@
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "support/find_named.h"
 #include "support/scripted_prompts.h"
+
+#include <QAction>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -34,14 +37,19 @@ protected:
     static void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // Lets the event loop run until `condition` holds or a few seconds pass; returns the condition.
-    template <typename Condition>
-    static bool wait_until(Condition condition)
+    template <typename Condition> static bool wait_until(Condition condition)
     {
         for (int i = 0; i < 500 && !condition(); ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents();
         }
         return condition();
+    }
+
+    // Chooses the menu item of the main window named after its command, e.g. "save_data".
+    void choose(const QString& command)
+    {
+        if (QAction* item = find_named<QAction>(app.data(), command)) item->trigger();
     }
 
     // Puts texts into the first entries, as typing would leave them.

@@ -8,8 +8,7 @@ std::vector<PromptCall> ScriptedPrompts::messages() const
 {
     std::vector<PromptCall> result;
     for (const auto& call : calls_) {
-        if (call.kind == PromptCall::Kind::Message)
-            result.push_back(call);
+        if (call.kind == PromptCall::Kind::Message) result.push_back(call);
     }
     return result;
 }

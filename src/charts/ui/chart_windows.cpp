@@ -1,7 +1,8 @@
-#include "charts/chart_windows.h"
+#include "charts/ui/chart_windows.h"
 
-#include "charts/figures.h"
-#include "values/ui_helpers.h"
+#include "charts/ui/figures.h"
+#include "values/failure_text.h"
+#include "values/ui/widget_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,8 +59,7 @@ ChartSelectionParts build_chart_selection_contents(QWidget* window, const QStrin
     auto* window_layout = new QVBoxLayout(window);
     window_layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* column = nullptr;
-    parts.frame = add_scroll_column(window, window_layout, column);
-    QWidget* content = parts.frame->widget();
+    QWidget* content = add_scroll_column(window, window_layout, column)->widget();
 
     add_with_margins(column, new QLabel(heading, content), 10, 10, true);
 
@@ -73,9 +73,10 @@ ChartSelectionParts build_chart_selection_contents(QWidget* window, const QStrin
         label->setFont(heading_font(QStringLiteral("Arial"), 12, true));
         add_with_margins(column, label, 10, 5, true);
         for (const auto& chart : category.charts) {
-            selections.push_back({chart.name, false, &chart.params});
+            selections.push_back({&chart, false});
             bool* ticked = &selections.back().var;
             auto* box = new QCheckBox(chart.name, content);
+            box->setObjectName(chart.name);
             QObject::connect(box, &QCheckBox::toggled, box, [ticked](bool checked) { *ticked = checked; });
             add_with_margins(column, box, 20, 2, false);
             parts.boxes << box;
@@ -107,6 +108,7 @@ ChartWindowParts build_chart_window_contents(QWidget* window)
     grid->setColumnStretch(0, 1);
 
     parts.save_button = new QPushButton(QStringLiteral("ذخیره نمودارها در Word"), window);
+    parts.save_button->setObjectName(QStringLiteral("save_plots_to_word"));
     auto* button_box = new QVBoxLayout;
     button_box->setContentsMargins(10, 10, 10, 10);
     button_box->addWidget(parts.save_button);
@@ -173,6 +175,33 @@ void embed_figure(QWidget* cell, QCustomPlot* figure)
     figure->replot();
 }
 
+std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<const ChartSelection* const> charts,
+                                    std::span<const double> values, const PlotSettings& settings,
+                                    const std::function<void(const QString&)>& console_line)
+{
+    std::vector<PlotCanvas> shown;
+    const QList<QWidget*> cells = make_chart_cells(parts, static_cast<int>(charts.size()));
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        const ChartEntry& entry = *charts[i]->entry;
+        QCustomPlot* figure = nullptr;
+        try {
+            figure = prepare_chart_figure(5, 4, entry.name, settings);
+            entry.func(*figure, values, entry.params);
+        } catch (...) {
+            console_line(QStringLiteral("خطا در رسم نمودار %1: %2")
+                             .arg(entry.name, describe_exception(std::current_exception())));
+            if (figure) {
+                close_figure(figure);
+                delete figure;
+            }
+            continue;
+        }
+        embed_figure(cells[static_cast<qsizetype>(i)], figure);
+        shown.push_back({figure, figure, entry.name});
+    }
+    return shown;
+}
+
 CustomizationParts build_customization_contents(QWidget* window, PlotSettings& settings,
                                                 const QStringList& color_options)
 {
@@ -206,6 +235,7 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         combo->setEditText(*value);
         QObject::connect(combo, &QComboBox::currentTextChanged, combo, [value](const QString& text) { *value = text; });
         combo->setMinimumWidth(160);
+        combo->setObjectName(key);
         parts.combos << combo;
         return combo;
     };
@@ -222,6 +252,7 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
     add_with_margins(below, new QLabel(pairs[5].first, window), 10, 5, true);
     add_with_margins(below, make_combo(window, pairs[5].second), 10, 5, true);
     parts.confirm = new QPushButton(QStringLiteral("تأیید"), window);
+    parts.confirm->setObjectName(QStringLiteral("apply_plot_customizations"));
     add_with_margins(below, parts.confirm, 0, 10, true);
     window_layout->addLayout(below, 0);
     return parts;

@@ -1,6 +1,6 @@
-#include "values/entry_grid_view.h"
+#include "values/ui/entry_grid_view.h"
 
-#include "values/entry_model.h"
+#include "values/ui/entry_model.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,8 +26,7 @@ QString entry_label(const QModelIndex& index)
 QSize natural_line_edit_size(const QWidget* widget)
 {
     QLineEdit probe;
-    if (widget)
-        probe.setFont(widget->font());
+    if (widget) probe.setFont(widget->font());
     return probe.sizeHint();
 }
 
@@ -64,8 +63,7 @@ QRect EntryDelegate::box_rect(const QRect& cell) const
 
 void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!(index.flags() & Qt::ItemIsEnabled))
-        return; // the unused cells after the last entry
+    if (!(index.flags() & Qt::ItemIsEnabled)) return; // the unused cells after the last entry
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     painter->save();
@@ -94,8 +92,7 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setClipRect(text_rect);
         // A right-justified line edit whose cursor stands at the end shows the end of a long text.
         painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        painter->drawText(text_rect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
-                          text);
+        painter->drawText(text_rect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter->setClipping(false);
     }
 
@@ -146,8 +143,7 @@ void EntryDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     const QString text = index.data(Qt::EditRole).toString();
     // Only a change made elsewhere (loading a file) replaces the text; the echo of the user's own typing
     // must not move the cursor.
-    if (line->text() != text)
-        line->setText(text);
+    if (line->text() != text) line->setText(text);
     apply_border(line, index);
 }
 
@@ -156,8 +152,7 @@ void EntryDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
     model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
 }
 
-void EntryDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                         const QModelIndex&) const
+void EntryDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     editor->setGeometry(box_rect(option.rect));
 }
@@ -217,8 +212,7 @@ void EntryGridView::on_model_reset()
 void EntryGridView::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        apply_metrics();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) apply_metrics();
 }
 
 QSize EntryGridView::sizeHint() const
@@ -246,16 +240,6 @@ QRect EntryGridView::label_rect_of(qsizetype position)
     return delegate_->label_rect(visualRect(index));
 }
 
-void EntryGridView::focus_entry(qsizetype position)
-{
-    const QModelIndex index = model_->index_of(position);
-    setFocus(Qt::MouseFocusReason);
-    if (currentIndex() != index)
-        setCurrentIndex(index);
-    else
-        edit(index);
-}
-
 void EntryGridView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
@@ -268,8 +252,7 @@ void EntryGridView::mousePressEvent(QMouseEvent* event)
     }
     QTableView::mousePressEvent(event);
     // A click on the current entry whose editor was closed (Escape, focus elsewhere) opens it again.
-    if (!active_editor())
-        edit(index);
+    if (!active_editor()) edit(index);
     // The click that opened the editor also places its cursor, as it would in a line edit.
     if (QLineEdit* editor = active_editor(); editor && editor->geometry().contains(pos)) {
         QMouseEvent press(QEvent::MouseButtonPress, editor->mapFrom(viewport(), event->position()),

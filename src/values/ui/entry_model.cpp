@@ -1,4 +1,4 @@
-#include "values/entry_model.h"
+#include "values/ui/entry_model.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -10,8 +10,7 @@ EntryModel::EntryModel(QObject* parent) : QAbstractTableModel(parent) {}
 std::optional<EntryBorder> EntryModel::border(qsizetype position) const
 {
     const auto id = border_ids_[static_cast<size_t>(position)];
-    if (id == 0)
-        return std::nullopt;
+    if (id == 0) return std::nullopt;
     return border_table_[id];
 }
 
@@ -23,18 +22,15 @@ void EntryModel::reset(qsizetype count)
     std::vector<std::uint16_t>(static_cast<size_t>(count), 0).swap(border_ids_);
     border_table_.assign(1, EntryBorder{});
     endResetModel();
-    Q_EMIT texts_changed();
 }
 
 void EntryModel::set_text(qsizetype position, const QString& text)
 {
     auto& slot = texts_[static_cast<size_t>(position)];
-    if (slot == text)
-        return;
+    if (slot == text) return;
     slot = text;
     const auto index = index_of(position);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    Q_EMIT texts_changed();
 }
 
 void EntryModel::replace_texts(std::vector<QString> texts)
@@ -42,16 +38,13 @@ void EntryModel::replace_texts(std::vector<QString> texts)
     texts.resize(texts_.size());
     texts_.swap(texts);
     notify_all_changed({Qt::DisplayRole, Qt::EditRole});
-    Q_EMIT texts_changed();
 }
 
 std::uint16_t EntryModel::border_id(const EntryBorder& border)
 {
     const auto found = std::find(border_table_.begin() + 1, border_table_.end(), border);
-    if (found != border_table_.end())
-        return static_cast<std::uint16_t>(found - border_table_.begin());
-    if (border_table_.size() >= 0xFFFF)
-        throw std::length_error("too many distinct entry borders");
+    if (found != border_table_.end()) return static_cast<std::uint16_t>(found - border_table_.begin());
+    if (border_table_.size() >= 0xFFFF) throw std::length_error("too many distinct entry borders");
     border_table_.push_back(border);
     return static_cast<std::uint16_t>(border_table_.size() - 1);
 }
@@ -66,8 +59,7 @@ void EntryModel::set_border(qsizetype position, const EntryBorder& border)
 void EntryModel::set_borders(std::span<const qsizetype> positions, const std::vector<bool>& marks,
                              const EntryBorder& marked, const EntryBorder& unmarked)
 {
-    if (positions.empty())
-        return;
+    if (positions.empty()) return;
     const std::uint16_t marked_id = border_id(marked);
     const std::uint16_t unmarked_id = border_id(unmarked);
     for (size_t i = 0; i < positions.size(); ++i)
@@ -77,8 +69,7 @@ void EntryModel::set_borders(std::span<const qsizetype> positions, const std::ve
 
 void EntryModel::notify_all_changed(const QList<int>& roles)
 {
-    if (texts_.empty())
-        return;
+    if (texts_.empty()) return;
     Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), roles);
 }
 
@@ -94,8 +85,7 @@ qsizetype EntryModel::position_of(const QModelIndex& index) const
 
 int EntryModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid())
-        return 0;
+    if (parent.isValid()) return 0;
     return static_cast<int>((count() + entries_per_row - 1) / entries_per_row);
 }
 
@@ -106,11 +96,9 @@ int EntryModel::columnCount(const QModelIndex& parent) const
 
 QVariant EntryModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
-        return {};
+    if (!index.isValid()) return {};
     const auto position = position_of(index);
-    if (position >= count())
-        return {};
+    if (position >= count()) return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -120,8 +108,7 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const
     case BorderColorRole:
     case BorderWidthRole: {
         const auto id = border_ids_[static_cast<size_t>(position)];
-        if (id == 0)
-            return {};
+        if (id == 0) return {};
         const auto& b = border_table_[id];
         return role == BorderColorRole ? QVariant(b.color) : QVariant(b.width);
     }
@@ -132,19 +119,16 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const
 
 bool EntryModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
-        return false;
+    if (!index.isValid() || role != Qt::EditRole) return false;
     const auto position = position_of(index);
-    if (position >= count())
-        return false;
+    if (position >= count()) return false;
     set_text(position, value.toString());
     return true;
 }
 
 Qt::ItemFlags EntryModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid() || position_of(index) >= count())
-        return Qt::NoItemFlags;
+    if (!index.isValid() || position_of(index) >= count()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 

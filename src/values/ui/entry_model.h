@@ -62,9 +62,6 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-Q_SIGNALS:
-    void texts_changed();
-
 private:
     std::uint16_t border_id(const EntryBorder& border);
     void notify_all_changed(const QList<int>& roles);

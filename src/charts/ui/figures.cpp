@@ -1,4 +1,4 @@
-#include "charts/figures.h"
+#include "charts/ui/figures.h"
 
 #include <QPointer>
 #include <qcustomplot.h>

@@ -1,6 +1,6 @@
-#include "analysis/analysis_window.h"
+#include "analysis/ui/analysis_window.h"
 
-#include "values/ui_helpers.h"
+#include "values/ui/widget_helpers.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -24,7 +24,8 @@ AnalysisWindowParts build_analysis_selection_contents(QWidget* window, AnalysisO
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* heading = new QLabel(QStringLiteral("تحلیل‌های آماری مورد نظر را انتخاب کنید:"), frame);
+    auto* heading =
+        new QLabel(QStringLiteral("تحلیل‌های آماری مورد نظر را انتخاب کنید:"), frame);
     heading->setFont(heading_font(QStringLiteral("Arial"), 14, true));
     heading->setAlignment(Qt::AlignCenter);
     heading->setContentsMargins(0, 10, 0, 10);
@@ -41,6 +42,7 @@ AnalysisWindowParts build_analysis_selection_contents(QWidget* window, AnalysisO
     boxes->setSpacing(0);
     for (auto& option : options) {
         auto* box = new QCheckBox(option.first, list);
+        box->setObjectName(option.first);
         box->setChecked(option.second);
         bool* selected = &option.second;
         QObject::connect(box, &QCheckBox::toggled, box, [selected](bool checked) { *selected = checked; });
@@ -64,7 +66,9 @@ AnalysisWindowParts build_analysis_selection_contents(QWidget* window, AnalysisO
     halves->setSpacing(0);
     parts.confirm = new QPushButton(QStringLiteral("تأیید و محاسبه"), button_row);
     set_button_colors(parts.confirm, QStringLiteral("green"), QStringLiteral("dark green"));
+    parts.confirm->setObjectName(QStringLiteral("confirm_and_calculate"));
     parts.cancel = new QPushButton(QStringLiteral("انصراف"), button_row);
+    parts.cancel->setObjectName(QStringLiteral("close_analysis_window"));
     set_button_colors(parts.cancel, QStringLiteral("gray"), QStringLiteral("dark gray"));
     for (QPushButton* button : {parts.confirm, parts.cancel}) {
         auto* half = new QHBoxLayout;

@@ -3,13 +3,15 @@
 // The contents of the chart windows: the chart selection window, the Word export window (the same layout),
 // the chart window and the customisation window. Windows and the commands of their buttons belong to the caller.
 
-#include "charts/plot_style.h"
-#include "charts/renderers.h"
+#include "charts/plot_settings.h"
+#include "charts/ui/renderers.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <span>
 #include <vector>
 
 class QComboBox;
@@ -22,12 +24,11 @@ class QWidget;
 
 namespace da {
 
-// A chart as offered in a selection window: its tick, bound to its check box, and the catalogue's parameters.
+// A chart as offered in a selection window: its catalogue entry and its tick, bound to its check box.
 struct ChartSelection
 {
-    QString name;
+    const ChartEntry* entry = nullptr;
     bool var = false;
-    const ChartParams* params = nullptr;
 };
 // In catalogue order. Check boxes point into it, so it is filled once per opening and never resized.
 using ChartSelections = std::vector<ChartSelection>;
@@ -42,13 +43,13 @@ struct PlotCanvas
 
 struct ChartSelectionParts
 {
-    QScrollArea* frame = nullptr; // the scrollable area holding everything
-    QList<QCheckBox*> boxes;
+    QList<QCheckBox*> boxes; // each named after its chart
     QPushButton* button = nullptr;
 };
 
 // The layout shared by the chart selection and Word export windows: a heading, each category's name in bold
-// Arial 12 px followed by its charts' check boxes, and one button. Fills `selections` afresh, all unticked.
+// Arial 12 px followed by its charts' check boxes, and one button. Fills `selections` afresh, all unticked; the
+// catalogue must outlive them.
 ChartSelectionParts build_chart_selection_contents(QWidget* window, const QString& heading,
                                                    const ChartCatalogue& catalogue, ChartSelections& selections,
                                                    const QString& button_text);
@@ -82,9 +83,15 @@ QList<QWidget*> make_chart_cells(const ChartWindowParts& parts, int chart_count)
 // Embeds a figure in its cell: it asks for its size at 100 pixels per inch and follows the cell's size.
 void embed_figure(QWidget* cell, QCustomPlot* figure);
 
+// Draws each chart at 5 x 4 inches into its cell of the chart window, in order, and returns what is shown. A chart
+// that cannot be drawn gets the console line "خطا در رسم نمودار {chart}: {error}" and an empty cell.
+std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<const ChartSelection* const> charts,
+                                    std::span<const double> values, const PlotSettings& settings,
+                                    const std::function<void(const QString&)>& console_line);
+
 struct CustomizationParts
 {
-    QList<QComboBox*> combos; // in the order of the settings
+    QList<QComboBox*> combos; // in the order of the settings, each named after its setting's key
     QPushButton* confirm = nullptr;
 };
 

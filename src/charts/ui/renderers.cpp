@@ -1,10 +1,10 @@
-#include "charts/renderers.h"
+#include "charts/ui/renderers.h"
 
 #include "analysis/chart_statistics.h"
 #include "analysis/measures.h"
-#include "charts/chart_plottables.h"
-#include "charts/figures.h"
-#include "charts/plot_style.h"
+#include "charts/ui/chart_plottables.h"
+#include "charts/ui/figures.h"
+#include "charts/ui/plot_style.h"
 
 #include <qcustomplot.h>
 

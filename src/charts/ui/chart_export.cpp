@@ -1,6 +1,6 @@
-#include "charts/chart_export.h"
+#include "charts/ui/chart_export.h"
 
-#include "charts/figures.h"
+#include "charts/ui/figures.h"
 
 #include <QFile>
 #include <QThreadPool>

@@ -31,8 +31,7 @@ public:
     // Reimplemented
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -61,9 +60,6 @@ public:
     // Geometry of an entry's box and label in viewport coordinates (scrolls the entry into view first).
     QRect box_rect_of(qsizetype position);
     QRect label_rect_of(qsizetype position);
-
-    // Starts editing an entry as a click into its box would.
-    void focus_entry(qsizetype position);
 
     // Reimplemented
     QSize sizeHint() const override;

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-#include "charts/plot_style.h"
+#include "charts/ui/plot_style.h"
 
 class QCustomPlot;
 class QCPTextElement;

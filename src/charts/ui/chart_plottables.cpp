@@ -1,4 +1,4 @@
-#include "charts/chart_plottables.h"
+#include "charts/ui/chart_plottables.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,6 @@
-#include "values/ui_helpers.h"
+#include "values/ui/widget_helpers.h"
+
+#include "values/ui/colors.h"
 
 #include <QApplication>
 #include <QColor>
@@ -7,24 +9,10 @@
 
 namespace da {
 
-namespace {
-
-// The colour texts of this program are CSS names or #RRGGBB, plus two names with a space.
-QColor color_of(const QString& text)
-{
-    if (text == QLatin1String("dark green"))
-        return QColor(0x00, 0x64, 0x00);
-    if (text == QLatin1String("dark gray"))
-        return QColor(0xA9, 0xA9, 0xA9);
-    return QColor::fromString(text);
-}
-
-} // namespace
-
 void set_button_colors(QPushButton* button, const QString& fill, const QString& hover)
 {
-    const QColor fill_color = color_of(fill);
-    const QColor hover_color = color_of(hover);
+    const QColor fill_color = parse_color(fill);
+    const QColor hover_color = parse_color(hover);
     const QString text_color = fill_color.lightnessF() > 0.6 ? QStringLiteral("black") : QStringLiteral("white");
     button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %3; border: none;"
                                          " border-radius: 6px; padding: 6px 16px; }"

@@ -1,0 +1,108 @@
+#include "reports/ui/chart_report.h"
+
+#include "charts/ui/chart_export.h"
+#include "charts/ui/figures.h"
+#include "charts/ui/renderers.h"
+#include "reports/docx_writer.h"
+#include "reports/report_layout.h"
+#include "reports/temp_files.h"
+#include "values/failure_text.h"
+
+#include <qcustomplot.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace da {
+
+namespace {
+
+// A figure this report drew: forgotten by the registry and deleted however the report ends.
+struct DiscardFigure
+{
+    void operator()(QCustomPlot* figure) const
+    {
+        close_figure(figure);
+        delete figure;
+    }
+};
+using OwnedFigure = std::unique_ptr<QCustomPlot, DiscardFigure>;
+
+struct Section
+{
+    const ReportChart* chart = nullptr;
+    QCustomPlot* figure = nullptr; // what is rendered; owned by `drawn` or by the chart window
+    OwnedFigure drawn;
+    QString path;
+    QString failure; // empty while the chart is fine
+};
+
+QCustomPlot* figure_of(Section& section, std::span<const double> values, const ChartReportSettings& settings)
+{
+    const ReportChart& chart = *section.chart;
+    if (!chart.entry) {
+        if (!chart.shown) throw std::runtime_error("the chart is no longer shown");
+        return chart.shown;
+    }
+    section.drawn.reset(
+        prepare_chart_figure(settings.width_inches, settings.height_inches, chart.name, settings.plot_settings));
+    chart.entry->func(*section.drawn, values, chart.entry->params);
+    return section.drawn.get();
+}
+
+} // namespace
+
+void add_report_charts(DocxDocument& document, std::span<const ReportChart> charts, std::span<const double> values,
+                       const ChartReportSettings& settings, TempFiles& temp_files,
+                       const std::function<void(const QString&)>& console_line)
+{
+    const QString failure_line = settings.failed == FailedChart::keep_heading
+                                     ? QStringLiteral("خطا در ذخیره نمودار %1: %2")
+                                     : QStringLiteral("خطا در رسم نمودار %1: %2");
+
+    std::vector<Section> sections(charts.size());
+    std::vector<QCustomPlot*> figures;
+    std::vector<QString> paths;
+    std::vector<Section*> rendered;
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        Section& section = sections[i];
+        section.chart = &charts[i];
+        try {
+            section.figure = figure_of(section, values, settings);
+            section.path = temp_files.create_temp_file(QStringLiteral(".png"));
+            figures.push_back(section.figure);
+            paths.push_back(section.path);
+            rendered.push_back(&section);
+        } catch (...) {
+            section.failure = describe_exception(std::current_exception());
+            section.drawn.reset();
+        }
+    }
+
+    const std::vector<QString> written = write_chart_pngs(figures, paths);
+    for (std::size_t k = 0; k < rendered.size(); ++k) {
+        if (!written[k].isEmpty()) rendered[k]->failure = written[k];
+    }
+
+    for (Section& section : sections) {
+        const QString& name = section.chart->name;
+        try {
+            if (settings.failed == FailedChart::keep_heading) {
+                document.add_heading(name, 2);
+                if (!section.failure.isEmpty()) throw std::runtime_error(section.failure.toStdString());
+                close_figure(section.figure);
+                document.add_picture(section.path, report_picture_width_inches);
+                document.add_paragraph();
+            } else if (section.failure.isEmpty()) {
+                add_report_chart(document, name, section.path);
+            }
+        } catch (...) {
+            section.failure = describe_exception(std::current_exception());
+        }
+        if (!section.failure.isEmpty()) console_line(failure_line.arg(name, section.failure));
+        section.drawn.reset();
+    }
+}
+
+} // namespace da

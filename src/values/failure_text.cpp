@@ -1,0 +1,21 @@
+#include "values/failure_text.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace da {
+
+QString describe_exception(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("not enough memory");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+} // namespace da
