@@ -20,6 +20,10 @@ namespace da {
 // The values sorted ascending, NaNs (which have no place in the order) moved to the end.
 std::vector<double> sorted_copy(std::span<const double> values);
 
+// The sum x_1 + ... + x_n computed exactly and rounded once to the nearest double (ties to even); beyond
+// the largest double it is an infinity. Zero for an empty list, -0 when every value is -0.
+double exact_sum(std::span<const double> values);
+
 // Arithmetic mean (x_1 + ... + x_n) / n, with the exact sum divided by n and rounded once to the nearest
 // double (ties to even, subnormal results included). NaN for an empty list.
 double mean(std::span<const double> values);
