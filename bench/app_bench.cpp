@@ -1,5 +1,5 @@
 // Times the main commands of the application on large inputs and prints "name seconds" lines, each the median of
-// several runs: stats_1m_seconds, datafile_1m_seconds, report12_seconds, road_100k_seconds.
+// several runs: stats_1m_seconds, stats_all_1m_seconds, datafile_1m_seconds, report12_seconds, road_100k_seconds.
 
 #include "app/app_theme.h"
 #include "app/console.h"
@@ -87,22 +87,28 @@ int main(int argc, char** argv)
     QPointer<da::DataAnalyzerApp> app = new da::DataAnalyzerApp(prompts, console);
     app->show();
     QApplication::processEvents();
-    for (auto& option : app->analysis_options)
-        option.second = true;
+    const auto tick = [&](std::size_t count) {
+        for (std::size_t i = 0; i < app->analysis_options.size(); ++i)
+            app->analysis_options[i].second = i < count;
+    };
     const int runs = 5;
 
     app->create_entries(1'000'000);
     const std::vector<QString> million = random_texts(1'000'000);
-    std::vector<double> stats, datafile;
+    std::vector<double> stats, stats_all, datafile;
     for (int i = 0; i < runs; ++i) {
         app->entries().replace_texts(million);
+        tick(da::further_options_start); // the sixteen
         stats.push_back(seconds_of([&] { app->calculate(); }));
+        tick(app->analysis_options.size());
+        stats_all.push_back(seconds_of([&] { app->calculate(); }));
         datafile.push_back(seconds_of([&] {
             app->save_data();
             app->load_data();
         }));
     }
     print_median("stats_1m_seconds", stats);
+    print_median("stats_all_1m_seconds", stats_all);
     print_median("datafile_1m_seconds", datafile);
 
     app->create_entries(10);

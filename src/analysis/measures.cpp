@@ -270,9 +270,12 @@ std::vector<double> sorted_copy(std::span<const double> values)
     return sorted;
 }
 
-double mean(std::span<const double> values)
+namespace {
+
+// The exact sum of the values divided by divisor and rounded once; non-finite values decide the result as
+// IEEE addition would, since the exact sum cannot hold them.
+double exact_quotient(std::span<const double> values, double divisor)
 {
-    if (values.empty()) return nan_value;
     ExactSum sum;
     bool has_nan = false;
     bool has_positive_infinity = false;
@@ -287,11 +290,24 @@ double mean(std::span<const double> values)
         else
             has_negative_infinity = true;
     }
-    // The exact sum cannot hold non-finite values; they decide the result as IEEE addition would.
     if (has_nan || (has_positive_infinity && has_negative_infinity)) return nan_value;
     if (has_positive_infinity) return infinity;
     if (has_negative_infinity) return -infinity;
-    return sum.quotient(static_cast<double>(values.size()));
+    return sum.quotient(divisor);
+}
+
+} // namespace
+
+double exact_sum(std::span<const double> values)
+{
+    if (values.empty()) return 0.0;
+    return exact_quotient(values, 1.0);
+}
+
+double mean(std::span<const double> values)
+{
+    if (values.empty()) return nan_value;
+    return exact_quotient(values, static_cast<double>(values.size()));
 }
 
 std::optional<double> sample_variance(std::span<const double> values)

@@ -17,8 +17,23 @@
 
 namespace da {
 
+// Why a measure has no value for a list.
+enum class Unavailable {
+    not_computable,   // fewer than two values, or a ratio over a zero mean (the sixteen's plain "N/A")
+    no_repetition,    // the mode, when no value occurs twice
+    too_few_2,        // fewer than two values
+    too_few_3,        // fewer than three values
+    too_few_4,        // fewer than four values
+    all_equal,        // every value is the same
+    outside_3_to_5000 // the Shapiro-Wilk approximations hold for 3 to 5000 values only
+};
+
 // The values sorted ascending, NaNs (which have no place in the order) moved to the end.
 std::vector<double> sorted_copy(std::span<const double> values);
+
+// The sum x_1 + ... + x_n computed exactly and rounded once to the nearest double (ties to even); beyond
+// the largest double it is an infinity. Zero for an empty list, -0 when every value is -0.
+double exact_sum(std::span<const double> values);
 
 // Arithmetic mean (x_1 + ... + x_n) / n, with the exact sum divided by n and rounded once to the nearest
 // double (ties to even, subnormal results included). NaN for an empty list.

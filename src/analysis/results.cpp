@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace da {
 
 namespace {
@@ -28,6 +30,15 @@ enum Option : std::size_t {
     outlier_detection_option,
     mean_without_outliers_option,
     median_without_outliers_option,
+    count_option,
+    minimum_option,
+    maximum_option,
+    sum_option,
+    standard_error_option,
+    confidence_interval_option,
+    sample_skewness_option,
+    sample_kurtosis_option,
+    shapiro_wilk_option,
     option_count
 };
 
@@ -50,6 +61,15 @@ const std::array<QString, option_count>& option_names()
         QStringLiteral("شناسایی داده‌های پرت"),
         QStringLiteral("میانگین بدون داده پرت"),
         QStringLiteral("میانه بدون داده پرت"),
+        QStringLiteral("تعداد"),
+        QStringLiteral("کمینه"),
+        QStringLiteral("بیشینه"),
+        QStringLiteral("مجموع"),
+        QStringLiteral("خطای معیار میانگین"),
+        QStringLiteral("فاصله اطمینان 95% میانگین"),
+        QStringLiteral("چولگی نمونه"),
+        QStringLiteral("کورتوسیس نمونه"),
+        QStringLiteral("آزمون نرمال بودن شاپیرو-ویلک"),
     };
     return names;
 }
@@ -149,7 +169,7 @@ QString no_data_entered_text()
 Computation compute_results(const AnalysisOptions& options, std::span<const double> values)
 {
     if (options.size() != option_count)
-        throw std::invalid_argument("the analysis selection must hold the sixteen options");
+        throw std::invalid_argument("the analysis selection must hold every option of default_analysis_options");
     if (values.empty()) throw InvalidInput(no_data_entered_text().toStdString());
 
     Computation computation;
@@ -184,32 +204,58 @@ Computation compute_results(const AnalysisOptions& options, std::span<const doub
     }
     if (selected(pearson_option)) append(pearson_option, Fixed2{pearson_r_against_positions(values, work.mean())});
 
-    if (!selected(outlier_detection_option)) return computation;
-    const double m = work.mean();
-    const auto s = work.standard_deviation();
-    OutlierSplit split = split_outliers_two_sigma(values, m, s);
-    computation.outliers_examined = true;
-    computation.is_outlier = std::move(split.is_outlier);
-    const bool no_outliers = split.outliers.empty();
-    computation.results.push_back({outliers_label(), std::move(split.outliers)});
-    // Without outliers the remaining values are the whole list, and so are their mean and median.
-    if (selected(mean_without_outliers_option))
-        append(mean_without_outliers_option, Fixed2{no_outliers ? m : mean(split.remaining)});
-    if (selected(median_without_outliers_option)) {
-        double middle = 0.0;
-        if (no_outliers) {
-            middle = median_of_sorted(work.sorted());
-        } else {
-            // Being an outlier depends on the value alone, so filtering the sorted list keeps it sorted.
-            std::vector<double> remaining_sorted;
-            remaining_sorted.reserve(split.remaining.size());
-            for (double y : work.sorted()) {
-                if (!is_two_sigma_outlier(y, m, s)) remaining_sorted.push_back(y);
+    if (selected(outlier_detection_option)) {
+        const double m = work.mean();
+        const auto s = work.standard_deviation();
+        OutlierSplit split = split_outliers_two_sigma(values, m, s);
+        computation.outliers_examined = true;
+        computation.is_outlier = std::move(split.is_outlier);
+        const bool no_outliers = split.outliers.empty();
+        computation.results.push_back({outliers_label(), std::move(split.outliers)});
+        // Without outliers the remaining values are the whole list, and so are their mean and median.
+        if (selected(mean_without_outliers_option))
+            append(mean_without_outliers_option, Fixed2{no_outliers ? m : mean(split.remaining)});
+        if (selected(median_without_outliers_option)) {
+            double middle = 0.0;
+            if (no_outliers) {
+                middle = median_of_sorted(work.sorted());
+            } else {
+                // Being an outlier depends on the value alone, so filtering the sorted list keeps it sorted.
+                std::vector<double> remaining_sorted;
+                remaining_sorted.reserve(split.remaining.size());
+                for (double y : work.sorted()) {
+                    if (!is_two_sigma_outlier(y, m, s)) remaining_sorted.push_back(y);
+                }
+                middle = median_of_sorted(remaining_sorted);
             }
-            middle = median_of_sorted(remaining_sorted);
+            append(median_without_outliers_option, Fixed2{middle});
         }
-        append(median_without_outliers_option, Fixed2{middle});
     }
+
+    const auto further = [&](Option option, auto outcome) {
+        if (outcome)
+            append(option, ResultValue(*outcome));
+        else
+            append(option, outcome.reason());
+    };
+    const auto as_fixed2 = [](Outcome<double> outcome) -> Outcome<Fixed2> {
+        if (outcome) return Fixed2{*outcome};
+        return outcome.reason();
+    };
+    if (selected(count_option)) append(count_option, Count{values.size()});
+    if (selected(minimum_option)) append(minimum_option, Fixed2{minimum(values)});
+    if (selected(maximum_option)) append(maximum_option, Fixed2{maximum(values)});
+    if (selected(sum_option)) append(sum_option, Fixed2{sum(values)});
+    if (selected(standard_error_option))
+        further(standard_error_option, as_fixed2(standard_error_of_mean(values.size(), work.standard_deviation())));
+    if (selected(confidence_interval_option))
+        further(confidence_interval_option,
+                confidence_interval_of_mean(values.size(), work.mean(), work.standard_deviation()));
+    if (selected(sample_skewness_option))
+        further(sample_skewness_option, as_fixed2(sample_skewness(values, work.mean())));
+    if (selected(sample_kurtosis_option))
+        further(sample_kurtosis_option, as_fixed2(sample_kurtosis(values, work.mean())));
+    if (selected(shapiro_wilk_option)) further(shapiro_wilk_option, shapiro_wilk_of_sorted(work.sorted()));
     return computation;
 }
 
@@ -220,11 +266,30 @@ QString result_text(const ResultValue& value)
         QString operator()(Fixed2 number) const { return format_fixed2(number.value); }
         QString operator()(Exact number) const { return format_round_trip(number.value); }
         QString operator()(const std::vector<double>& list) const { return format_value_list(list); }
+        QString operator()(Count count) const { return QString::number(count.n); }
+        QString operator()(Interval interval) const
+        {
+            return u"[%1, %2]"_s.arg(format_fixed2(interval.lower), format_fixed2(interval.upper));
+        }
+        QString operator()(ShapiroWilk test) const
+        {
+            return u"W=%1, p=%2"_s.arg(format_fixed(test.w, 3), format_fixed(test.p, 3));
+        }
         QString operator()(Unavailable reason) const
         {
             switch (reason) {
             case Unavailable::no_repetition:
                 return no_repetition_text();
+            case Unavailable::too_few_2:
+                return QStringLiteral("N/A (حداقل دو داده لازم است)");
+            case Unavailable::too_few_3:
+                return QStringLiteral("N/A (حداقل سه داده لازم است)");
+            case Unavailable::too_few_4:
+                return QStringLiteral("N/A (حداقل چهار داده لازم است)");
+            case Unavailable::all_equal:
+                return QStringLiteral("N/A (همه داده‌ها برابرند)");
+            case Unavailable::outside_3_to_5000:
+                return QStringLiteral("N/A (فقط برای 3 تا 5000 داده)");
             case Unavailable::not_computable:
                 break;
             }

@@ -3,6 +3,8 @@
 // The selection of measures and the result rows of the results table: which measures are computed, the
 // label and text of each result, and how results are laid out two to a row.
 
+#include "analysis/further_measures.h"
+
 #include <QString>
 
 #include <array>
@@ -18,8 +20,11 @@ namespace da {
 // boxes, of evaluation and of the results. Check boxes bind to the bools, so it is never resized.
 using AnalysisOptions = std::vector<std::pair<QString, bool>>;
 
-// The sixteen options in their fixed order, only the mean selected.
+// The sixteen options and the nine further statistics after them, in their fixed order, only the mean selected.
 AnalysisOptions default_analysis_options();
+
+// The position of the first further statistic among the options.
+inline constexpr std::size_t further_options_start = 16;
 
 // A measure's computation rejected its input. what() is the description to show, in UTF-8.
 class InvalidInput : public std::runtime_error
@@ -32,7 +37,8 @@ public:
 QString no_data_entered_text();
 
 // A result before it becomes text. Each alternative says how it is written: a number with two decimals, a value
-// exactly as it reads back (the mode), a list of values (the outliers), or the reason why there is no number.
+// exactly as it reads back (the mode), a list of values (the outliers), a count, an interval ("[lo, hi]"), a
+// Shapiro-Wilk test ("W=..., p=..."), or the reason why there is no number.
 struct Fixed2
 {
     double value;
@@ -41,11 +47,11 @@ struct Exact
 {
     double value;
 };
-enum class Unavailable {
-    not_computable, // fewer than two values, or a ratio over a zero mean
-    no_repetition,  // the mode, when no value occurs twice
+struct Count
+{
+    std::size_t n;
 };
-using ResultValue = std::variant<Fixed2, Exact, std::vector<double>, Unavailable>;
+using ResultValue = std::variant<Fixed2, Exact, std::vector<double>, Count, Interval, ShapiroWilk, Unavailable>;
 
 struct Result
 {

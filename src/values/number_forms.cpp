@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -238,14 +239,20 @@ std::optional<std::int64_t> parse_count(const std::optional<QString>& answer)
     return magnitude >= saturation ? std::numeric_limits<std::int64_t>::max() : std::int64_t(magnitude);
 }
 
-QString format_fixed2(double value)
+QString format_fixed(double value, int decimals)
 {
     if (std::isnan(value)) return QStringLiteral("nan");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
     // The largest double has 309 integer digits.
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
     return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString format_fixed2(double value)
+{
+    return format_fixed(value, 2);
 }
 
 QString format_round_trip(double value)

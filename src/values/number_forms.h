@@ -30,6 +30,8 @@ std::optional<std::int64_t> parse_count(const std::optional<QString>& answer);
 
 // Exactly two decimals, plain notation, correctly rounded (ties to even); "nan", "inf", "-inf".
 QString format_fixed2(double value);
+// The same with `decimals` decimals (0 to 17).
+QString format_fixed(double value, int decimals);
 
 // The shortest text that reads back as the same double: 1.0, 0.0001, 1e-05, 1e+16, -0.0, nan, inf, -inf.
 QString format_round_trip(double value);

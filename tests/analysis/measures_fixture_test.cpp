@@ -74,8 +74,8 @@ TEST(MeasuresFixture, EveryTextMatchesTheExactComputation)
     const std::vector<FixtureCase> cases = read_fixture();
     ASSERT_GE(cases.size(), 300u);
     da::AnalysisOptions options = da::default_analysis_options();
-    for (auto& option : options)
-        option.second = true;
+    for (std::size_t i = 0; i < options.size(); ++i)
+        options[i].second = i < da::further_options_start; // the sixteen
     for (const FixtureCase& c : cases) {
         ASSERT_EQ(c.texts.size(), 16u) << "fixture line " << c.line;
         const da::Computation computation = da::compute_results(options, c.values);

@@ -40,6 +40,15 @@ const std::vector<QString> option_names{
     QStringLiteral("شناسایی داده‌های پرت"),
     QStringLiteral("میانگین بدون داده پرت"),
     QStringLiteral("میانه بدون داده پرت"),
+    QStringLiteral("تعداد"),
+    QStringLiteral("کمینه"),
+    QStringLiteral("بیشینه"),
+    QStringLiteral("مجموع"),
+    QStringLiteral("خطای معیار میانگین"),
+    QStringLiteral("فاصله اطمینان 95% میانگین"),
+    QStringLiteral("چولگی نمونه"),
+    QStringLiteral("کورتوسیس نمونه"),
+    QStringLiteral("آزمون نرمال بودن شاپیرو-ویلک"),
 };
 const QString outliers_label = QStringLiteral("داده‌های پرت");
 
@@ -53,10 +62,12 @@ da::AnalysisOptions options_with(const std::set<int>& numbers)
 
 const std::set<int> all_sixteen{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
-TEST(AnalysisOptions, SixteenNamesInOrderWithOnlyTheMeanSelected)
+TEST(AnalysisOptions, TwentyFiveNamesInOrderWithOnlyTheMeanSelected)
 {
     const da::AnalysisOptions options = da::default_analysis_options();
+    ASSERT_EQ(options.size(), 25u);
     ASSERT_EQ(options.size(), option_names.size());
+    EXPECT_EQ(options[da::further_options_start].first, option_names[16]);
     for (std::size_t i = 0; i < options.size(); ++i) {
         EXPECT_EQ(options[i].first, option_names[i]) << "option " << i + 1;
         EXPECT_EQ(options[i].second, i == 0) << "option " << i + 1;
@@ -294,6 +305,74 @@ TEST(LayoutResultRows, ThreeSelectedMeasuresGiveTwoRows)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (std::array<QString, 4>{option_names[0], "5.00", option_names[1], "4.50"}));
     EXPECT_EQ(rows[1], (std::array<QString, 4>{option_names[2], "4.0", "", ""}));
+}
+
+TEST(FurtherStatistics, TextsOfASmallListAfterTheSixteen)
+{
+    // 2, 4, 4, 4, 5, 5, 7, 9: n = 8, sum 40, mean 5, s^2 = 32/7, s / sqrt(8) = 0.7559..., t(0.975, 7) = 2.3646...
+    // so the interval is 5 -/+ 1.7875...; g1 = 0.65625, g2 = -0.21875 (by hand from the central moments 4, 10.5,
+    // 44.5), G1 = g1 sqrt(56) / 6 = 0.8184..., G2 = (9 g2 + 6) 7 / 30 = 0.9406...
+    const da::Computation computation = da::compute_results(options_with({1, 17, 18, 19, 20, 21, 22, 23, 24}),
+                                                            std::vector<double>{2, 4, 4, 4, 5, 5, 7, 9});
+    const std::vector<QString> expected{"5.00", "8", "2.00", "9.00", "40.00", "0.76", "[3.21, 6.79]", "0.82", "0.94"};
+    ASSERT_EQ(computation.results.size(), expected.size());
+    EXPECT_EQ(computation.results[0].label, option_names[0]) << "the sixteen come first";
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(da::result_text(computation.results[i].value), expected[i]) << "result " << i;
+    for (std::size_t i = 1; i < expected.size(); ++i)
+        EXPECT_EQ(computation.results[i].label, option_names[15 + i]);
+}
+
+TEST(FurtherStatistics, NotAvailableTextsSayWhy)
+{
+    const QString two = QStringLiteral("N/A (حداقل دو داده لازم است)"),
+                  three = QStringLiteral("N/A (حداقل سه داده لازم است)"),
+                  four = QStringLiteral("N/A (حداقل چهار داده لازم است)"),
+                  equal = QStringLiteral("N/A (همه داده‌ها برابرند)"),
+                  range = QStringLiteral("N/A (فقط برای 3 تا 5000 داده)");
+    struct Case
+    {
+        std::vector<double> values;
+        std::vector<QString> expected; // standard error, interval, G1, G2, Shapiro-Wilk
+    };
+    const std::vector<Case> cases{
+        {{5}, {two, two, three, four, range}},
+        {{1, 2}, {"0.50", "[-4.85, 7.85]", three, four, range}},
+        {{3, 3, 3}, {"0.00", "[3.00, 3.00]", equal, four, equal}},
+        {{1, 1, 1, 1, 1}, {"0.00", "[1.00, 1.00]", equal, equal, equal}},
+        {std::vector<double>(5001, 1.0), {"0.00", "[1.00, 1.00]", equal, equal, range}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values.size());
+        const da::Computation computation = da::compute_results(options_with({21, 22, 23, 24, 25}), c.values);
+        ASSERT_EQ(computation.results.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(da::result_text(computation.results[i].value), c.expected[i]) << "result " << i;
+    }
+    // Shapiro-Wilk on 5001 distinct values is out of its range too; the count stays a plain number.
+    std::vector<double> many(5001);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = static_cast<double>(i * i % 97);
+    const da::Computation computation = da::compute_results(options_with({17, 25}), many);
+    EXPECT_EQ(da::result_text(computation.results[0].value), QStringLiteral("5001"));
+    EXPECT_EQ(da::result_text(computation.results[1].value), range);
+}
+
+TEST(FurtherStatistics, NonFiniteValuesGiveIeeeTextsNotFailures)
+{
+    std::vector<int> further(9);
+    for (int i = 0; i < 9; ++i)
+        further[static_cast<std::size_t>(i)] = 17 + i;
+    for (const std::vector<double>& values :
+         {std::vector<double>{1, nan_value, 3, 4}, std::vector<double>{1, inf, 3, 4},
+          std::vector<double>{-inf, inf, 0, 1}}) {
+        da::Computation computation;
+        EXPECT_NO_THROW(computation = da::compute_results(options_with({further.begin(), further.end()}), values));
+        ASSERT_EQ(computation.results.size(), 9u);
+        EXPECT_EQ(da::result_text(computation.results[0].value), QStringLiteral("4"));
+        for (const da::Result& result : computation.results)
+            EXPECT_FALSE(da::result_text(result.value).isEmpty());
+    }
 }
 
 } // namespace

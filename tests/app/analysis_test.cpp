@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -57,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(AnalysisTest, FirstOpeningShowsTheSixteenMeasuresWithOnlyTheMeanTicked)
+TEST_F(AnalysisTest, FirstOpeningShowsTheMeasuresWithOnlyTheMeanTicked)
 {
     app->calculate_button()->click(); // the button opens the window and computes nothing
     ASSERT_TRUE(window_exists(app->analysis_window));
@@ -66,12 +67,19 @@ TEST_F(AnalysisTest, FirstOpeningShowsTheSixteenMeasuresWithOnlyTheMeanTicked)
     // The window shows them in this order, top to bottom.
     const auto list = app->analysis_window->findChildren<QCheckBox*>();
     ASSERT_EQ(list, boxes());
-    ASSERT_EQ(list.size(), 16);
-    for (int i = 0; i < 16; ++i) {
+    ASSERT_EQ(list.size(), 25);
+    for (int i = 0; i < 25; ++i) {
         EXPECT_EQ(list[i]->text(), app->analysis_options[i].first);
         EXPECT_EQ(list[i]->isChecked(), i == 0);
     }
     EXPECT_EQ(list[13]->text(), QStringLiteral("شناسایی داده‌های پرت"));
+    // The further statistics stand under a bold heading of their own, after the sixteen.
+    auto* further = find_named<QLabel>(app->analysis_window, QStringLiteral("further_statistics_heading"));
+    ASSERT_NE(further, nullptr);
+    EXPECT_EQ(further->text(), QStringLiteral("آماره‌های بیشتر"));
+    EXPECT_TRUE(further->font().bold());
+    EXPECT_GT(further->mapTo(app->analysis_window, QPoint()).y(), list[15]->mapTo(app->analysis_window, QPoint()).y());
+    EXPECT_LT(further->mapTo(app->analysis_window, QPoint()).y(), list[16]->mapTo(app->analysis_window, QPoint()).y());
     EXPECT_EQ(app->result_tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(prompts.calls().empty());
 }

@@ -197,7 +197,7 @@ TEST_F(FailureInjectionTest, InfiniteAndNanValuesGoThroughEveryMeasureAndChart)
     app->open_analysis_selection_window();
     app->confirm_and_calculate();
     EXPECT_TRUE(prompts.messages().empty());
-    EXPECT_EQ(app->result_tree()->topLevelItemCount(), 8);
+    EXPECT_EQ(app->result_tree()->topLevelItemCount(), 13) << "twenty-five results, two to a row";
 
     app->open_plot_selection_window();
     for (auto* box : app->plot_selection_window->findChildren<QCheckBox*>())

@@ -40,7 +40,15 @@ AnalysisWindowParts build_analysis_selection_contents(QWidget* window, AnalysisO
     auto* boxes = new QVBoxLayout(list);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(0);
-    for (auto& option : options) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        auto& option = options[i];
+        if (i == further_options_start) {
+            auto* further = new QLabel(QStringLiteral("آماره‌های بیشتر"), list);
+            further->setObjectName(QStringLiteral("further_statistics_heading"));
+            further->setFont(heading_font(QStringLiteral("Arial"), 12, true));
+            further->setContentsMargins(10, 10, 10, 5);
+            boxes->addWidget(further);
+        }
         auto* box = new QCheckBox(option.first, list);
         box->setObjectName(option.first);
         box->setChecked(option.second);
