@@ -3,6 +3,7 @@
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
 #include "app/startup.h"
+#include "reports/temp_files.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
     // Only the orderly shutdown leaves the event loop.
     QApplication::setQuitOnLastWindowClosed(false);
     da::apply_application_look(application);
+
+    // Pictures that a killed run could not delete go now, once they are a day old.
+    da::remove_stale_temp_files();
 
     da::QtPrompts prompts;
     da::StdoutConsole console;

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace da {
 
 namespace {
@@ -12,6 +17,28 @@ namespace {
 [[noreturn]] void fail_with(const QString& path, const QString& reason)
 {
     throw FileError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+}
+
+// The replacement takes over what the file it replaces had: its permission bits and, where the process may give
+// them (as root), its owner and group. Otherwise saving a user's 0640 file as root would hand it to root.
+void keep_what_the_target_had(QSaveFile& replacement, const QString& path)
+{
+    const QFileInfo target(path);
+    if (!target.exists()) return;
+#ifdef Q_OS_WIN
+    replacement.setPermissions(target.permissions());
+#else
+    // On the descriptor, before the rename: the new file is never readable by more people than the old one.
+    struct stat old_file;
+    struct stat new_file;
+    const int fd = replacement.handle();
+    if (::stat(QFile::encodeName(path).constData(), &old_file) != 0 || ::fstat(fd, &new_file) != 0) return;
+    [[maybe_unused]] const int chmod_status = ::fchmod(fd, old_file.st_mode & 07777);
+    if (old_file.st_uid != new_file.st_uid || old_file.st_gid != new_file.st_gid) {
+        // Only a privileged process may give a file away; for anyone else the replacement stays theirs.
+        [[maybe_unused]] const int chown_status = ::fchown(fd, old_file.st_uid, old_file.st_gid);
+    }
+#endif
 }
 
 } // namespace
@@ -31,6 +58,7 @@ AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path)
         file_ = std::move(save_file);
     }
     if (!file_->open(QIODevice::WriteOnly)) fail(file_->errorString());
+    if (!in_place_) keep_what_the_target_had(*static_cast<QSaveFile*>(file_.get()), path);
 }
 
 AtomicFileWriter::~AtomicFileWriter() = default; // an uncommitted QSaveFile discards its temporary file

@@ -22,7 +22,8 @@ public:
 
 // Writes `bytes` to `path` through a temporary file in the same directory that replaces the target only when
 // everything was written. On failure throws FileError; any previous file stays as it was and no temporary file
-// is left behind.
+// is left behind. The new file keeps the permission bits of the one it replaces, and its owner and group where the
+// process may set them (as root). Being a new file, it does not share a hard link the old one had.
 void write_file_atomically(const QString& path, const QByteArray& bytes);
 
 // The same for a file written piece by piece: nothing replaces the target until commit() succeeds, and a writer

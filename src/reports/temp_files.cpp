@@ -1,5 +1,6 @@
 #include "reports/temp_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,23 @@ bool exists(const QString& path)
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
+const QString file_prefix = QStringLiteral("data-analyzer-");
+
 } // namespace
+
+int remove_stale_temp_files(const QString& directory, qint64 max_age_seconds)
+{
+    const QDir dir(directory.isEmpty() ? QDir::tempPath() : directory);
+    const QDateTime oldest_kept = QDateTime::currentDateTimeUtc().addSecs(-max_age_seconds);
+    int removed = 0;
+    const QFileInfoList candidates =
+        dir.entryInfoList({file_prefix + QStringLiteral("*.png")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : candidates) {
+        if (file.isSymLink() || !file.isFile() || file.lastModified().toUTC() >= oldest_kept) continue;
+        removed += QFile::remove(file.absoluteFilePath()) ? 1 : 0;
+    }
+    return removed;
+}
 
 TempFiles::TempFiles(LineWriter console_line)
     : console_line_(std::move(console_line)), remove_(remove_with_qfile),
@@ -35,7 +52,7 @@ TempFiles::TempFiles(LineWriter console_line)
 QString TempFiles::create_temp_file(const QString& suffix)
 {
     const QString directory = directory_.isEmpty() ? QDir::tempPath() : directory_;
-    QTemporaryFile file(QDir(directory).filePath(QStringLiteral("data-analyzer-XXXXXX") + suffix));
+    QTemporaryFile file(QDir(directory).filePath(file_prefix + QStringLiteral("XXXXXX") + suffix));
     file.setAutoRemove(false);
     if (!file.open())
         throw TempFileError(QStringLiteral("cannot create a temporary file in %1: %2")

@@ -17,6 +17,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Removes the chart pictures that an earlier run could not delete (a killed process leaves its report's files
+// behind): regular files in `directory` (the system temporary directory when empty) whose names carry this
+// program's prefix and that were last changed more than `max_age_seconds` ago. Returns how many were removed.
+int remove_stale_temp_files(const QString& directory = {}, qint64 max_age_seconds = 24 * 60 * 60);
+
 class TempFiles
 {
 public:

@@ -2,9 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -103,5 +108,44 @@ TEST(AtomicFile, ReadingAMissingFileFails)
     EXPECT_THROW(da::read_whole_file(dir.filePath("absent.json")), da::FileError);
     EXPECT_THROW(da::read_whole_file(dir.path()), da::FileError);
 }
+
+TEST(AtomicFile, ReplacementKeepsThePermissionBitsOfTheFileItReplaces)
+{
+    using P = QFileDevice::Permission;
+    const QFileDevice::Permissions cases[] = {
+        P::ReadOwner | P::ReadGroup | P::ReadOther,                               // 0444
+        P::ReadOwner | P::WriteOwner | P::ReadGroup,                              // 0640
+        P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ReadOther, // 0744
+    };
+    QTemporaryDir dir;
+    for (const QFileDevice::Permissions permissions : cases) {
+        SCOPED_TRACE(static_cast<int>(permissions));
+        const QString path = dir.filePath("kept.txt");
+        QFile::remove(path);
+        put(path, "old");
+        ASSERT_TRUE(QFile::setPermissions(path, permissions));
+        da::write_file_atomically(path, "new");
+        EXPECT_EQ(contents(path), "new");
+        const QFileDevice::Permissions owner_group_other =
+            QFileInfo(path).permissions() & ~(P::ReadUser | P::WriteUser | P::ExeUser);
+        EXPECT_EQ(owner_group_other, permissions);
+    }
+}
+
+#ifndef Q_OS_WIN
+TEST(AtomicFile, ReplacementKeepsOwnerAndGroupWhenThePrivilegeAllows)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process can give a file to another user";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("theirs.txt");
+    put(path, "old");
+    const uid_t someone = 65534; // nobody
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), someone, someone), 0);
+    da::write_file_atomically(path, "new");
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(QFileInfo(path).ownerId(), someone);
+    EXPECT_EQ(QFileInfo(path).groupId(), someone);
+}
+#endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "reports/temp_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +90,32 @@ TEST_F(TempFilesTest, CreationFailureRecordsNothing)
     files.set_directory(QStringLiteral("/nonexistent-directory-for-test"));
     EXPECT_THROW(files.create_temp_file(), TempFileError);
     EXPECT_TRUE(files.paths().isEmpty());
+}
+
+TEST(StaleTempFiles, OnlyOurOldPicturesGo)
+{
+    QTemporaryDir dir;
+    const QDateTime two_days_ago = QDateTime::currentDateTimeUtc().addDays(-2);
+    struct Case
+    {
+        QString name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"data-analyzer-a1B2c3.png", true, true},
+        {"data-analyzer-d4E5f6.png", false, false}, // a running report's picture
+        {"other-program-a1B2c3.png", true, false},
+        {"data-analyzer-notes.txt", true, false},
+    };
+    for (const Case& c : cases) {
+        QFile file(dir.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (c.old) ASSERT_TRUE(file.setFileTime(two_days_ago, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(remove_stale_temp_files(dir.path()), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(dir.filePath(c.name)), !c.removed) << c.name.toStdString();
 }
 
 } // namespace
