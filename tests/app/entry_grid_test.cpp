@@ -166,5 +166,29 @@ TEST_F(EntryGridTest, AMillionEntriesBuildAndScrollToTheEnd)
     EXPECT_EQ(list.positions[0], 999'999);
 }
 
+TEST_F(EntryGridTest, OpeningAndLeavingALongEntryKeepsItsText)
+{
+    const QString long_text = QString(40'000, u'0') + QStringLiteral("1.5"); // beyond a line edit's default limit
+    app->entries().set_text(0, long_text);
+    EntryGridView* grid = app->frame();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->box_rect_of(0).center());
+    ASSERT_NE(grid->active_editor(), nullptr);
+    QTest::keyClick(grid->active_editor(), Qt::Key_Tab);
+    EXPECT_EQ(app->entries().text(0), long_text);
+    EXPECT_EQ(app->get_data().values, std::vector<double>{1.5});
+}
+
+TEST_F(EntryGridTest, TheGridDoesNoKeyboardSearch)
+{
+    set_entry_texts({"5", "7"});
+    EntryGridView* grid = app->frame();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->box_rect_of(0).center());
+    const QModelIndex editing = grid->currentIndex();
+    grid->keyboardSearch(QStringLiteral("7")); // what a key the line edit refuses falls through to
+    EXPECT_EQ(grid->currentIndex(), editing);
+    EXPECT_EQ(app->entries().text(0), QStringLiteral("5"));
+    EXPECT_EQ(app->entries().text(1), QStringLiteral("7"));
+}
+
 } // namespace
 } // namespace da::testing

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QStyleOptionFrame>
 
+#include <limits>
+
 namespace da {
 
 namespace {
@@ -116,6 +118,8 @@ QWidget* EntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
 {
     auto* editor = new QLineEdit(parent);
     editor->setAlignment(Qt::AlignRight);
+    // A line edit cuts its text to 32,767 characters by default: merely opening a longer loaded text would change it.
+    editor->setMaxLength(std::numeric_limits<int>::max());
     // Every keystroke reaches the model at once, so a command run from the menu sees the text as typed.
     auto* self = const_cast<EntryDelegate*>(this);
     connect(editor, &QLineEdit::textEdited, self, [self, editor] { Q_EMIT self->commitData(editor); });

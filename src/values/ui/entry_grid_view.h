@@ -63,6 +63,9 @@ public:
 
     // Reimplemented
     QSize sizeHint() const override;
+    // Typing goes into entries only: a key the line edit refuses must not move editing to an entry whose text
+    // starts with it, where the next keystroke would replace a value.
+    void keyboardSearch(const QString&) override {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
