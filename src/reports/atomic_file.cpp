@@ -41,13 +41,32 @@ void keep_what_the_target_had(QSaveFile& replacement, const QString& path)
 #endif
 }
 
+// A pipe or socket is no place to save to: writing would block until a reader comes, or fail.
+bool is_pipe_or_socket(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return false;
+#else
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return false;
+    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+#endif
+}
+
 } // namespace
+
+QString not_a_regular_file_text()
+{
+    return QStringLiteral("این فایل یک فایل معمولی نیست.");
+}
 
 AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path)
 {
     const QFileInfo target(path);
     // QSaveFile refuses a directory itself, but say so plainly rather than with its generic wording.
     if (target.isDir()) fail_with(path, QStringLiteral("the path is a directory"));
+    if (is_pipe_or_socket(path)) fail_with(path, QStringLiteral("the path is a pipe or socket, not a file"));
     in_place_ = target.exists() && !target.isFile();
     if (in_place_) {
         file_ = std::make_unique<QFile>(path);
@@ -94,9 +113,18 @@ void write_file_atomically(const QString& path, const QByteArray& bytes)
     writer.commit();
 }
 
-QByteArray read_whole_file(const QString& path)
+QByteArray read_whole_file(const QString& path, qint64 max_size)
 {
-    if (QFileInfo(path).isDir()) fail_with(path, QStringLiteral("the path is a directory"));
+    const QFileInfo info(path);
+    if (info.isDir()) fail_with(path, QStringLiteral("the path is a directory"));
+    // A pipe would block for ever and a device such as /dev/zero never ends: only regular files are read.
+    if (info.exists() && !info.isFile()) throw FileError(not_a_regular_file_text().toStdString());
+    if (info.size() > max_size)
+        throw FileError(
+            QStringLiteral(
+                "این فایل بزرگ‌تر از %1 مگابایت است و بارگذاری نمی‌شود.")
+                .arg(max_size / (1024 * 1024))
+                .toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) fail_with(path, file.errorString());
     QByteArray bytes = file.readAll();

@@ -28,8 +28,8 @@ void write_file_atomically(const QString& path, const QByteArray& bytes);
 
 // The same for a file written piece by piece: nothing replaces the target until commit() succeeds, and a writer
 // destroyed without a successful commit() removes its temporary file. Every failure throws FileError.
-// A target that exists and is not a regular file (a device such as /dev/null, a pipe) is written in place:
-// replacing it would destroy the device node.
+// A target that exists and is a device (such as /dev/null) is written in place: replacing it would destroy the
+// device node. A pipe or socket is refused.
 class AtomicFileWriter
 {
 public:
@@ -49,7 +49,15 @@ private:
     bool in_place_ = false;
 };
 
-// Reads the whole file. Throws FileError when it cannot be opened or read.
-QByteArray read_whole_file(const QString& path);
+// The largest file a load reads: 2 GiB, beyond what the value grid can hold as text.
+inline constexpr qint64 max_load_size = qint64(2) * 1024 * 1024 * 1024;
+
+// Reads the whole file. Throws FileError when it cannot be opened or read, when it is no regular file (a pipe, a
+// device: not_a_regular_file_text() is then the whole description) or larger than `max_size` bytes (refused
+// before reading).
+QByteArray read_whole_file(const QString& path, qint64 max_size = max_load_size);
+
+// "This is not a regular file", the description of a load from a pipe or a device.
+QString not_a_regular_file_text();
 
 } // namespace da

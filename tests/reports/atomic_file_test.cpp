@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #ifndef Q_OS_WIN
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -147,5 +148,37 @@ TEST(AtomicFile, ReplacementKeepsOwnerAndGroupWhenThePrivilegeAllows)
     EXPECT_EQ(QFileInfo(path).groupId(), someone);
 }
 #endif
+
+TEST(AtomicFile, LoadsReadRegularFilesUpToTheBoundOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("four.json");
+    put(path, "[1 ]");
+    EXPECT_EQ(da::read_whole_file(path, 4), "[1 ]");
+    try {
+        da::read_whole_file(path, 3);
+        ADD_FAILURE() << "a file over the bound was read";
+    } catch (const da::FileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("این فایل بزرگ‌تر از")))
+            << e.what();
+    }
+#ifndef Q_OS_WIN
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& special : {pipe, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(special.toStdString());
+        try {
+            da::read_whole_file(special);
+            ADD_FAILURE() << "a special file was read";
+        } catch (const da::FileError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), da::not_a_regular_file_text());
+        }
+    }
+    EXPECT_EQ(da::not_a_regular_file_text(), QStringLiteral("این فایل یک فایل معمولی نیست."));
+    // Saving to the pipe is refused at once instead of waiting for a reader; the pipe stays.
+    EXPECT_THROW(da::write_file_atomically(pipe, "data"), da::FileError);
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+#endif
+}
 
 } // namespace
