@@ -355,6 +355,14 @@ private:
 
     bool start_container(bool object)
     {
+        // The values are one flat list; deeper lists only become an entry's text. Without a bound, every level of a
+        // hostile [[[...]]] would cost a node of its own.
+        if (depth_ >= max_data_file_nesting) {
+            error_ = QStringLiteral("lists nested deeper than %1 levels at offset %2")
+                         .arg(max_data_file_nesting)
+                         .arg(stream_.Tell());
+            return false;
+        }
         if (depth_ == 0) {
             root_ = object ? Root::Object : Root::Array;
         } else if (depth_ == 1) {

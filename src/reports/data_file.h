@@ -36,6 +36,10 @@ public:
     using DataFileError::DataFileError;
 };
 
+// The deepest nesting of lists and objects a data file may have (the values themselves are one level); deeper
+// documents are refused with a DataFileParseError rather than held level by level in memory.
+inline constexpr std::size_t max_data_file_nesting = 1024; // as deep as Qt's own JSON parser goes
+
 // The file's bytes: "[]" for no values; otherwise "[" on its own line, each value on a line of its own indented by
 // four spaces with "," after all but the last, and "]" last with no line break after it. Lines end with the
 // platform's separator (CR LF on Windows). Finite values are written in their round-trip text; non-finite ones as

@@ -244,20 +244,31 @@ TEST(DataFileRead, LargeObjectWithRepeatedNames)
     EXPECT_EQ(da::read_data_file_items(json), Items{expected});
 }
 
-TEST(DataFileRead, DeepNestingIsReadWithoutRecursion)
+TEST(DataFileRead, NestingIsReadUpToItsBoundAndRefusedBeyond)
 {
-    constexpr int depth = 200000;
-    const QByteArray arrays = "[" + QByteArray(depth, '[') + QByteArray(depth, ']') + "]";
-    const Items items = da::read_data_file_items(arrays);
+    constexpr int depth = int(da::max_data_file_nesting);
+    // The outer list is one level, so an entry's text may hold depth - 1 levels.
+    const QByteArray deepest = "[" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "]";
+    const Items items = da::read_data_file_items(deepest);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0], QString(depth, u'[') + QString(depth, u']'));
+    EXPECT_EQ(items[0], QString(depth - 1, u'[') + QString(depth - 1, u']'));
 
     QByteArray objects;
     for (int i = 0; i < depth; ++i)
         objects += "{\"a\":";
     objects += "1" + QByteArray(depth, '}');
     EXPECT_EQ(da::read_data_file_items(objects), Items{"a"});
-    EXPECT_EQ(da::read_data_file_items("[" + objects + "]")[0].size(), qsizetype(depth) * 7 + 1);
+
+    // Ten megabytes of brackets are refused at the first level too many, without holding them level by level.
+    for (const QByteArray& hostile : {QByteArray(depth + 1, '[') + QByteArray(depth + 1, ']'),
+                                      QByteArray(10'000'000, '['), "{\"a\":" + QByteArray(5'000'000, '[')}) {
+        try {
+            da::read_data_file_items(hostile);
+            ADD_FAILURE() << "nesting beyond the bound was read";
+        } catch (const da::DataFileParseError& e) {
+            EXPECT_NE(std::string(e.what()).find("1024"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(DataFileRead, OnlyTheFirstItemsAreMadeButTheWholeFileIsChecked)
