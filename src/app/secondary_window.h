@@ -42,7 +42,8 @@ using WindowSlot = QPointer<SecondaryWindow>;
 // True when the slot holds a window that still exists.
 bool window_exists(const WindowSlot& slot);
 
-// Lets mouse and keyboard input reach only the window that holds the grab (and its pop-ups and modal dialogs).
+// Lets input of every kind (keys, mouse, wheel, touch, tablet, input method, drag and drop, shortcuts, gestures)
+// reach only the window that holds the grab (and its pop-ups and modal dialogs).
 // Taking the grab takes it from whichever window held it; when the holder is destroyed nobody holds it.
 class InputGrab : public QObject
 {
@@ -54,7 +55,7 @@ public:
     void take(QWidget* window);
     void release(QWidget* window);
 
-protected:
+    // Reimplemented: true for input that the grab holds back.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

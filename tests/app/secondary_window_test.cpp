@@ -1,14 +1,23 @@
 #include "support/app_fixture.h"
 
 #include "reports/temp_files.h"
+#include "values/ui/entry_grid_view.h"
+#include "values/ui/entry_model.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 namespace da::testing {
 namespace {
@@ -128,6 +137,56 @@ TEST_F(SecondaryWindowTest, ShutdownDestroysOpenWindowsAndDeletesPendingTemporar
     EXPECT_TRUE(b.isNull());
     EXPECT_TRUE(app.isNull()) << "the main window is destroyed";
     EXPECT_TRUE(console.lines().isEmpty());
+}
+
+TEST_F(SecondaryWindowTest, TheGrabHoldsForEveryKindOfInput)
+{
+    open(first, QStringLiteral("first"));
+    QWidget* outside = app->frame()->viewport();
+    QWidget* inside = first->findChild<QCheckBox*>();
+    const QPointF at(1, 1);
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("44"));
+    const QPointingDevice* pen = QPointingDevice::primaryPointingDevice();
+    std::vector<std::unique_ptr<QEvent>> events;
+    events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, QStringLiteral("3")));
+    events.push_back(std::make_unique<QMouseEvent>(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                                                   Qt::NoModifier));
+    events.push_back(std::make_unique<QWheelEvent>(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                                   Qt::NoScrollPhase, false));
+    events.push_back(std::make_unique<QTouchEvent>(QEvent::TouchBegin));
+    events.push_back(std::make_unique<QTabletEvent>(QEvent::TabletPress, pen, at, at, 0.5, 0.f, 0.f, 0.f, 0.0, 0.f,
+                                                    Qt::NoModifier, Qt::LeftButton, Qt::LeftButton));
+    auto committed = std::make_unique<QInputMethodEvent>();
+    committed->setCommitString(QStringLiteral("\u06f3")); // Persian digit three
+    events.push_back(std::move(committed));
+    events.push_back(
+        std::make_unique<QDragEnterEvent>(QPoint(1, 1), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier));
+    events.push_back(std::make_unique<QDropEvent>(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier));
+    events.push_back(std::make_unique<QShortcutEvent>(QKeySequence(QStringLiteral("Ctrl+V")), 0));
+    for (const auto& event : events) {
+        SCOPED_TRACE(static_cast<int>(event->type()));
+        EXPECT_TRUE(InputGrab::instance().eventFilter(outside, event.get())) << "input outside the holder is held back";
+        EXPECT_FALSE(InputGrab::instance().eventFilter(inside, event.get())) << "the holder's own input goes through";
+    }
+}
+
+TEST_F(SecondaryWindowTest, ADropOrACommittedCharacterDoesNotReachTheMainWindowUnderTheGrab)
+{
+    EntryGridView* grid = app->frame();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->box_rect_of(0).center());
+    QLineEdit* editor = grid->active_editor();
+    ASSERT_NE(editor, nullptr);
+    open(first, QStringLiteral("first"));
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("\u06f3"));
+    QApplication::sendEvent(editor, &committed);
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("44"));
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &drop);
+    EXPECT_EQ(app->entries().text(0), QString());
+    EXPECT_EQ(editor->text(), QString());
 }
 
 } // namespace
