@@ -29,6 +29,7 @@ public:
     {
         if (kind == da::MessageKind::Error) std::fprintf(stderr, "error box: %s\n", qPrintable(text));
     }
+    bool ask_yes_no(QWidget*, da::MessageKind, const QString&, const QString&) override { return true; }
     std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>& filters,
                                           const QString& suffix) override

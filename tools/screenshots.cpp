@@ -28,6 +28,7 @@ public:
     {
         std::printf("message: %s: %s\n", qPrintable(title), qPrintable(text));
     }
+    bool ask_yes_no(QWidget*, da::MessageKind, const QString&, const QString&) override { return true; }
     std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>&, const QString&) override
     {

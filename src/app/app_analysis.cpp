@@ -16,6 +16,7 @@ namespace da {
 void DataAnalyzerApp::calculate()
 {
     const ValueList data = get_data();
+    mark_unread_entries();
     if (data.empty()) {
         prompts_.error(this, no_data_entered_text());
         return;

@@ -16,6 +16,7 @@ namespace {
 const FileFilter all_files{QStringLiteral("All files"), QStringLiteral("*.*")};
 const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
 const FileFilter json_files{QStringLiteral("JSON files"), QStringLiteral("*.json")};
+const FileFilter spreadsheet_files{QStringLiteral("Spreadsheets"), QStringLiteral("*.xlsx *.ods *.csv *.tsv *.txt")};
 
 QString described_failure()
 {
@@ -53,24 +54,9 @@ void DataAnalyzerApp::save_data()
 
 void DataAnalyzerApp::load_data()
 {
-    const auto path = prompts_.open_file_name(this, {json_files, all_files});
+    const auto path = prompts_.open_file_name(this, {json_files, spreadsheet_files, all_files});
     if (!path) return;
-    const QString error_prefix = QStringLiteral("خطا در بارگذاری داده‌ها: %1");
-    std::vector<QString> items;
-    try {
-        // Items beyond the last entry are dropped, so only as many are made as there are entries.
-        items = load_data_file_items(*path, static_cast<std::size_t>(entries_->count()));
-    } catch (const DataFileNotAContainer&) {
-        // The document was read but gives no items: the entries have been cleared by then.
-        entries_->replace_texts({});
-        prompts_.error(this, error_prefix.arg(described_failure()));
-        return;
-    } catch (...) {
-        prompts_.error(this, error_prefix.arg(described_failure()));
-        return;
-    }
-    entries_->replace_texts(std::move(items));
-    prompts_.information(this, QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
+    open_data_file(*path);
 }
 
 } // namespace da

@@ -9,6 +9,7 @@
 #include "values/number_forms.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
+#include "values/ui/grid_history.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,12 +17,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace da {
 
@@ -54,6 +58,9 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
 
     build_menu();
     create_entries(10);
+    history_ = new GridHistory(*entries_, this);
+    build_grid_commands();
+    setAcceptDrops(true);
     build_results_area(central);
     build_button_bar(central);
     analysis_options = default_analysis_options();
@@ -166,6 +173,10 @@ void DataAnalyzerApp::build_results_area(QWidget* central)
     auto* tree_box = new QVBoxLayout;
     tree_box->setContentsMargins(10, 10, 10, 10);
     tree_box->addWidget(result_tree_);
+    read_status_ = new QLabel(result_frame_);
+    read_status_->setObjectName(QStringLiteral("read_status"));
+    read_status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tree_box->addWidget(read_status_);
     row->addLayout(tree_box, 1);
     row->addWidget(result_scroll_, 0);
 }
@@ -224,7 +235,23 @@ void DataAnalyzerApp::add_entries()
                            .arg(max_entry_count));
         return;
     }
-    create_entries(*count);
+    // The texts of the entries that remain are kept; dropping typed values needs the user's word.
+    std::vector<QString> texts = entries_->texts();
+    const auto kept = static_cast<std::size_t>(*count);
+    if (kept < texts.size()) {
+        const auto dropped =
+            static_cast<qint64>(std::count_if(texts.begin() + static_cast<std::ptrdiff_t>(kept), texts.end(),
+                                              [](const QString& text) { return !trim_white_space(text).isEmpty(); }));
+        if (dropped > 0 &&
+            !prompts_.ask_yes_no(
+                this, MessageKind::Warning, message_title(MessageKind::Warning),
+                QStringLiteral("با این تعداد، مقدار {k} خانه پاک می‌شود. ادامه "
+                               "می‌دهید؟")
+                    .replace(QStringLiteral("{k}"), QString::number(dropped))))
+            return;
+    }
+    texts.resize(kept);
+    change_grid(std::move(texts));
 }
 
 ValueList DataAnalyzerApp::get_data() const
@@ -234,8 +261,8 @@ ValueList DataAnalyzerApp::get_data() const
 
 void DataAnalyzerApp::destroy_open_windows()
 {
-    for (WindowSlot* slot :
-         {&plot_window, &word_export_window, &plot_selection_window, &analysis_window, &customization_window}) {
+    for (WindowSlot* slot : {&plot_window, &word_export_window, &plot_selection_window, &analysis_window,
+                             &customization_window, &column_choice_window}) {
         if (window_exists(*slot)) (*slot)->destroy();
     }
 }

@@ -9,6 +9,8 @@
 #include "charts/plot_settings.h"
 #include "charts/ui/chart_windows.h"
 #include "charts/ui/renderers.h"
+#include "reports/spreadsheet_import.h"
+#include "reports/ui/column_choice.h"
 #include "values/value_list.h"
 
 #include <QMainWindow>
@@ -18,6 +20,9 @@
 #include <memory>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
 class QFrame;
 class QPushButton;
 class QScrollBar;
@@ -28,6 +33,7 @@ namespace da {
 class Console;
 class EntryGridView;
 class EntryModel;
+class GridHistory;
 class Prompts;
 class TempFiles;
 
@@ -60,6 +66,7 @@ public:
     WindowSlot plot_selection_window;
     WindowSlot analysis_window;
     WindowSlot customization_window;
+    WindowSlot column_choice_window;
 
     // Temporary image files.
     QString create_temp_file(const QString& suffix = QStringLiteral(".png"));
@@ -69,6 +76,16 @@ public:
     void create_entries(qint64 count);
     void add_entries();
     ValueList get_data() const;
+    // Grid-wide changes, each one undoable step: pasted pieces from an entry onward, clearing every entry, and
+    // the undo and redo of such steps. Copying puts the non-blank texts on the clipboard, one per line.
+    GridHistory& grid_history() const { return *history_; }
+    void paste_pieces(qsizetype position, const std::vector<QString>& pieces);
+    void copy_all_values();
+    void clear_all_cells();
+    void undo_grid_change();
+    void redo_grid_change();
+    // The line under the results table that says how many entries the last computation could not read.
+    QLabel* read_status() const { return read_status_; }
 
     // Statistics and the analysis selection window. The last computed results are kept as numbers; the results
     // table and every output are drawn from them.
@@ -104,6 +121,10 @@ public:
     void save_results_to_csv();
     void save_data();
     void load_data();
+    // Opens a file chosen by the load command or dropped on the window: a spreadsheet by content, else a data file.
+    void open_data_file(const QString& path);
+    void import_chosen_column();
+    void close_column_choice_window();
 
     // Orderly shutdown, bound to the main window's close button.
     void on_closing();
@@ -118,6 +139,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build_menu();
@@ -127,6 +150,15 @@ private:
     void connect_command(QPushButton* button, void (DataAnalyzerApp::*operation)());
     void destroy_open_windows();
     void set_results(std::vector<Result> results);
+    void build_grid_commands();
+    void mark_unread_entries();
+    void load_json_data_file(const QString& path);
+    void import_spreadsheet(const QString& path);
+    void put_imported_items(std::vector<QString> items, std::size_t left_out);
+    // Replaces the entry texts (and count) as one undoable step.
+    void change_grid(std::vector<QString> texts);
+    // The count error box when `count` entries are more than the grid may hold.
+    bool refuse_count(std::size_t count);
     // Console lines for components that report per item (charts, temporary files).
     std::function<void(const QString&)> console_line();
 
@@ -144,6 +176,11 @@ private:
     QPushButton* plot_button_ = nullptr;
     QList<QAction*> menu_actions_;
     std::vector<Result> results_;
+    GridHistory* history_ = nullptr;
+    QLabel* read_status_ = nullptr;
+    // The sheets of the spreadsheet whose column is being chosen.
+    std::vector<ImportedSheet> pending_import_;
+    ColumnChoiceParts column_choice_;
 };
 
 } // namespace da

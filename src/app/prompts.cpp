@@ -46,6 +46,24 @@ void QtPrompts::message(QWidget* parent, MessageKind kind, const QString& title,
     box.exec();
 }
 
+namespace {
+
+QMessageBox::Icon box_icon(MessageKind kind)
+{
+    if (kind == MessageKind::Error) return QMessageBox::Critical;
+    if (kind == MessageKind::Warning) return QMessageBox::Warning;
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+bool QtPrompts::ask_yes_no(QWidget* parent, MessageKind kind, const QString& title, const QString& text)
+{
+    QMessageBox box(box_icon(kind), title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<QString> QtPrompts::ask_text(QWidget* parent, const QString& title, const QString& prompt)
 {
     bool ok = false;

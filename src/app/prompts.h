@@ -27,6 +27,8 @@ public:
 
     // A message box with one button; returns when the user has closed it.
     virtual void message(QWidget* parent, MessageKind kind, const QString& title, const QString& text) = 0;
+    // A message box with yes and no buttons; true for yes (no, or closing the box, gives false).
+    virtual bool ask_yes_no(QWidget* parent, MessageKind kind, const QString& title, const QString& text) = 0;
     // A one-line text dialog; nothing when it was cancelled or closed.
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt) = 0;
     // The system's save dialog, without title or initial name; nothing when cancelled.
@@ -47,6 +49,7 @@ class QtPrompts : public Prompts
 {
 public:
     void message(QWidget* parent, MessageKind kind, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, MessageKind kind, const QString& title, const QString& text) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt) override;
     std::optional<QString> save_file_name(QWidget* parent, const std::vector<FileFilter>& filters,
                                           const QString& default_suffix) override;

@@ -78,14 +78,14 @@ TEST_F(EntryGridTest, CountsBeyondTheMaximumAreRefusedWithTheirOwnMessage)
     }
 }
 
-TEST_F(EntryGridTest, RebuildingEmptiesTextsAndHighlights)
+TEST_F(EntryGridTest, RebuildingKeepsTextsAndClearsHighlights)
 {
     set_entry_texts({"1", "2"});
     app->entries().set_border(1, {QStringLiteral("red"), 2});
     prompts.answer(QStringLiteral("10"));
     choose_add_entries(*app);
     EXPECT_EQ(app->entries().count(), 10);
-    EXPECT_TRUE(app->entries().text(0).isEmpty());
+    EXPECT_EQ(app->entries().text(0), QStringLiteral("1"));
     EXPECT_FALSE(app->entries().border(1).has_value());
 }
 

@@ -166,9 +166,12 @@ TEST_F(FailureInjectionTest, HostileDataFilesLoadOrFailCleanly)
         big += "12345.678,";
     big += "0]";
     const Case cases[] = {
-        {"nested 200,000 levels: refused", deep, false, {}},  {"100 MB", big, true, QStringLiteral("12345.678")},
-        {"a NUL byte", QByteArray("[1]\0[2]", 7), false, {}}, {"a byte-order mark", "\xEF\xBB\xBF[1]", false, {}},
-        {"invalid UTF-8", "[\"\xC3\x28\"]", false, {}},       {"empty", "", false, {}},
+        {"nested 200,000 levels: refused", deep, false, {}},
+        {"100 MB, more items than the largest grid", big, false, {}},
+        {"a NUL byte", QByteArray("[1]\0[2]", 7), false, {}},
+        {"a byte-order mark", "\xEF\xBB\xBF[1]", false, {}},
+        {"invalid UTF-8", "[\"\xC3\x28\"]", false, {}},
+        {"empty", "", false, {}},
     };
     for (const Case& c : cases) {
         set_entry_texts({"keep"});

@@ -176,8 +176,8 @@ TEST_F(FilesTest, LoadingFillsEntriesAsTheDocumentGivesItems)
                   QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
         EXPECT_EQ(entry_texts(3), c.texts) << c.file.toStdString();
     }
-    EXPECT_EQ(app->entries().text(9), QStringLiteral("10")) << "items fill every entry; the rest are dropped";
-    EXPECT_EQ(app->entries().count(), 10);
+    EXPECT_EQ(app->entries().text(11), QStringLiteral("12")) << "more items than entries grow the grid";
+    EXPECT_EQ(app->entries().count(), 12);
 }
 
 TEST_F(FilesTest, LoadFailuresKeepOrClearTheEntries)

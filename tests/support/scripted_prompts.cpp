@@ -34,6 +34,18 @@ std::optional<QString> ScriptedPrompts::next_answer()
     return answer;
 }
 
+bool ScriptedPrompts::ask_yes_no(QWidget* parent, MessageKind kind, const QString& title, const QString& text)
+{
+    calls_.push_back({PromptCall::Kind::YesNo, kind, title, text, {}, {}, parent});
+    if (yes_no_answers_.empty()) {
+        ADD_FAILURE() << "a yes/no box was shown but the test queued no answer for it";
+        return false;
+    }
+    const bool yes = yes_no_answers_.front();
+    yes_no_answers_.pop_front();
+    return yes;
+}
+
 std::optional<QString> ScriptedPrompts::ask_text(QWidget* parent, const QString& title, const QString& prompt)
 {
     calls_.push_back({PromptCall::Kind::AskText, MessageKind::Information, title, prompt, {}, {}, parent});

@@ -16,7 +16,7 @@ namespace da::testing {
 
 struct PromptCall
 {
-    enum class Kind { Message, AskText, SaveFile, OpenFile } kind;
+    enum class Kind { Message, AskText, SaveFile, OpenFile, YesNo } kind;
     MessageKind message_kind = MessageKind::Information;
     QString title;
     QString text;
@@ -30,6 +30,8 @@ class ScriptedPrompts : public Prompts
 public:
     // Queues the answer of the next dialog (text or file dialog); nothing means cancel.
     void answer(std::optional<QString> answer) { answers_.push_back(std::move(answer)); }
+    // Queues the answer of the next yes/no box.
+    void answer_yes_no(bool yes) { yes_no_answers_.push_back(yes); }
     // Runs while the next message box is "shown" (e.g. to look at the windows behind it).
     void on_next_message(std::function<void()> hook) { message_hooks_.push_back(std::move(hook)); }
 
@@ -39,6 +41,7 @@ public:
     size_t pending_answers() const { return answers_.size(); }
 
     void message(QWidget* parent, MessageKind kind, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, MessageKind kind, const QString& title, const QString& text) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt) override;
     std::optional<QString> save_file_name(QWidget* parent, const std::vector<FileFilter>& filters,
                                           const QString& default_suffix) override;
@@ -48,6 +51,7 @@ private:
     std::optional<QString> next_answer();
 
     std::deque<std::optional<QString>> answers_;
+    std::deque<bool> yes_no_answers_;
     std::deque<std::function<void()>> message_hooks_;
     std::vector<PromptCall> calls_;
 };

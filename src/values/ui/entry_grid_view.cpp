@@ -1,11 +1,14 @@
 #include "values/ui/entry_grid_view.h"
 
+#include "values/ui/entry_editor.h"
 #include "values/ui/entry_model.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -116,13 +119,16 @@ QSize EntryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) c
 
 QWidget* EntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    auto* editor = new QLineEdit(parent);
+    auto* editor = new EntryEditor(parent);
     editor->setAlignment(Qt::AlignRight);
     // A line edit cuts its text to 32,767 characters by default: merely opening a longer loaded text would change it.
     editor->setMaxLength(std::numeric_limits<int>::max());
     // Every keystroke reaches the model at once, so a command run from the menu sees the text as typed.
     auto* self = const_cast<EntryDelegate*>(this);
     connect(editor, &QLineEdit::textEdited, self, [self, editor] { Q_EMIT self->commitData(editor); });
+    const qsizetype position = static_cast<const EntryModel*>(index.model())->position_of(index);
+    connect(editor, &EntryEditor::pieces_pasted, self,
+            [self, position](const std::vector<QString>& pieces) { Q_EMIT self->pieces_pasted(position, pieces); });
     apply_border(editor, index);
     editor_ = editor;
     return editor;
@@ -186,6 +192,7 @@ EntryGridView::EntryGridView(EntryModel* model, QWidget* parent)
     setAutoFillBackground(false);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &EntryGridView::close_active_editor);
     connect(model_, &QAbstractItemModel::modelReset, this, &EntryGridView::on_model_reset);
+    connect(delegate_, &EntryDelegate::pieces_pasted, this, &EntryGridView::pieces_pasted);
     apply_metrics();
 }
 
@@ -242,6 +249,13 @@ QRect EntryGridView::label_rect_of(qsizetype position)
     const QModelIndex index = model_->index_of(position);
     scrollTo(index);
     return delegate_->label_rect(visualRect(index));
+}
+
+void EntryGridView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The grid's own commands (copy all values, clear all cells), outside any entry's line edit.
+    if (!actions().isEmpty()) QMenu::exec(actions(), event->globalPos(), nullptr, this);
+    event->accept();
 }
 
 void EntryGridView::mousePressEvent(QMouseEvent* event)

@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 
+#include <vector>
+
 namespace da {
 
 class EntryModel;
@@ -36,6 +38,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    // A paste of several pieces into the entry at `position`.
+    void pieces_pasted(qsizetype position, const std::vector<QString>& pieces);
 
 private:
     void apply_border(QLineEdit* editor, const QModelIndex& index) const;
@@ -67,7 +73,12 @@ public:
     // starts with it, where the next keystroke would replace a value.
     void keyboardSearch(const QString&) override {}
 
+Q_SIGNALS:
+    // A paste of several pieces into the entry at `position`; the owner of the grid decides what it becomes.
+    void pieces_pasted(qsizetype position, const std::vector<QString>& pieces);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 

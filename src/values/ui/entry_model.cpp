@@ -40,6 +40,30 @@ void EntryModel::replace_texts(std::vector<QString> texts)
     notify_all_changed({Qt::DisplayRole, Qt::EditRole});
 }
 
+void EntryModel::swap_texts(std::vector<QString>& texts)
+{
+    if (texts.size() == texts_.size()) {
+        texts_.swap(texts);
+        std::fill(border_ids_.begin(), border_ids_.end(), std::uint16_t{0});
+        notify_all_changed({Qt::DisplayRole, Qt::EditRole, BorderColorRole, BorderWidthRole});
+        return;
+    }
+    beginResetModel();
+    texts_.swap(texts);
+    std::vector<std::uint16_t>(texts_.size(), 0).swap(border_ids_);
+    border_table_.assign(1, EntryBorder{});
+    endResetModel();
+}
+
+void EntryModel::clear_border(const EntryBorder& border)
+{
+    const auto found = std::find(border_table_.begin() + 1, border_table_.end(), border);
+    if (found == border_table_.end()) return;
+    const auto id = static_cast<std::uint16_t>(found - border_table_.begin());
+    std::replace(border_ids_.begin(), border_ids_.end(), id, std::uint16_t{0});
+    notify_all_changed({BorderColorRole, BorderWidthRole});
+}
+
 std::uint16_t EntryModel::border_id(const EntryBorder& border)
 {
     const auto found = std::find(border_table_.begin() + 1, border_table_.end(), border);

@@ -45,7 +45,12 @@ public:
     void set_text(qsizetype position, const QString& text);
     // Sets many texts at once (one change notification): position i gets texts[i]; entries beyond are emptied.
     void replace_texts(std::vector<QString> texts);
+    // A grid-wide change: the model takes `texts` (any count) and hands back its own in them. Every highlight is
+    // cleared, since it described texts that are gone. The model is reset only when the count changes.
+    void swap_texts(std::vector<QString>& texts);
     void set_border(qsizetype position, const EntryBorder& border);
+    // Gives every entry that has `border` the normal border again.
+    void clear_border(const EntryBorder& border);
     // Sets the borders of many entries at once (one change notification): the entry at positions[i] gets
     // `marked` where marks[i] is true and `unmarked` elsewhere.
     void set_borders(std::span<const qsizetype> positions, const std::vector<bool>& marks, const EntryBorder& marked,

@@ -1,0 +1,98 @@
+// Times bringing data into the grid until the view is idle: a paste of 100,000 lines into a grid of 10, and the
+// import of a one-column file (CSV or XLSX) of 1,000,000 values; reports the peak memory too.
+// usage: data_in_bench --paste        prints "<seconds>"
+//        data_in_bench FILE           prints "<seconds> <peak MB>"
+
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/prompts.h"
+#include "values/ui/entry_grid_view.h"
+#include "values/ui/entry_model.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+double peak_mb()
+{
+#if defined(Q_OS_UNIX)
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#else
+    return 0.0;
+#endif
+}
+
+void wait_until_idle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+// Answers the open dialog with one path and closes every message box.
+class BenchPrompts : public da::Prompts
+{
+public:
+    QString path;
+    void message(QWidget*, da::MessageKind, const QString&, const QString&) override {}
+    bool ask_yes_no(QWidget*, da::MessageKind, const QString&, const QString&) override { return true; }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override { return path; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc < 2) return 2;
+    BenchPrompts prompts;
+    da::StdoutConsole console;
+    auto* app = new da::DataAnalyzerApp(prompts, console);
+    app->show();
+    wait_until_idle();
+    if (std::strcmp(argv[1], "--paste") == 0) {
+        QString text;
+        for (int i = 0; i < 100'000; ++i)
+            text += QString::number(i * 0.5) + u'\n';
+        QApplication::clipboard()->setText(text);
+        const QModelIndex first = app->entries().index_of(0);
+        app->frame()->setCurrentIndex(first);
+        app->frame()->edit(first);
+        wait_until_idle();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(app->frame()->active_editor(), Qt::Key_V, Qt::ControlModifier);
+        wait_until_idle();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (app->entries().count() != 100'000) return 1;
+        std::printf("%.4f\n", seconds);
+    } else {
+        prompts.path = QString::fromLocal8Bit(argv[1]);
+        QElapsedTimer timer;
+        timer.start();
+        app->load_data();
+        wait_until_idle();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (app->entries().count() != 1'000'000) return 1;
+        std::printf("%.4f %.1f\n", seconds, peak_mb());
+    }
+    delete app;
+    return 0;
+}

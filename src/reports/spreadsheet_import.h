@@ -1,0 +1,63 @@
+#pragma once
+
+// Numbers from spreadsheet files: Office Open XML workbooks (.xlsx), OpenDocument spreadsheets (.ods) and delimited
+// text (.csv, .tsv, .txt), read through liborcus. Each sheet is read into its columns; a column gives the texts
+// that loading puts into the value entries.
+//
+// Bounds, so that a hostile file is refused before it costs much memory: a workbook whose parts would inflate to
+// more than max_inflated_bytes, a delimited text file larger than max_text_file_bytes, and a file with more than
+// max_cells non-empty cells are refused.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace da {
+
+inline constexpr std::int64_t max_inflated_bytes = 1024LL * 1024 * 1024;
+inline constexpr std::int64_t max_text_file_bytes = 512LL * 1024 * 1024;
+inline constexpr std::size_t max_cells = 12'000'000;
+
+// The file is not a spreadsheet that can be read; what() describes why, in Persian (UTF-8).
+class SpreadsheetError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ImportedColumn
+{
+    QString letter;                  // A, B, … AA …
+    QString header;                  // the first row's text when that row is text that does not read, else empty
+    std::vector<QString> first_rows; // the texts of the first rows (after the header), blank for empty cells
+    std::vector<QString> items;      // the cells that read as values, in row order, as entry texts
+    std::size_t left_out = 0;        // empty cells and texts that do not read, up to the column's last cell
+};
+
+struct ImportedSheet
+{
+    QString name;
+    std::vector<ImportedColumn> columns; // A up to the last column that holds a cell
+};
+
+// True when the file is read as a spreadsheet: by content a zip archive or an OLE compound file (an encrypted
+// workbook), otherwise by the name's extension (.xlsx, .ods, .csv, .tsv, .txt). Every other file is a data file.
+bool is_spreadsheet_file(const QString& path);
+
+// Every sheet of the file. Numeric cells give their value in round-trip text, formula cells their cached value,
+// text cells whose text reads as a value (after the Arabic separator conversion) that text. FileError when the
+// file cannot be read, SpreadsheetError when it is not a readable spreadsheet.
+std::vector<ImportedSheet> read_spreadsheet_file(const QString& path);
+
+// Delimited text as one sheet named `name`. The bytes must be UTF-8 (a byte-order mark is skipped); the delimiter is
+// a tab when the first line holds one, else ";" when the first line holds more semicolons than commas, else ",".
+std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name);
+
+// The column's letters: 0 gives A, 25 Z, 26 AA.
+QString column_letter(std::size_t column);
+
+} // namespace da
