@@ -56,17 +56,25 @@ void DataAnalyzerApp::load_data()
     const auto path = prompts_.open_file_name(this, {json_files, all_files});
     if (!path) return;
     const QString error_prefix = QStringLiteral("خطا در بارگذاری داده‌ها: %1");
+    // The box says in Persian what is wrong; the technical detail goes to the console only.
+    auto report = [&](const QString& description, const QString& detail) {
+        prompts_.error(this, error_prefix.arg(description));
+        console_.line(QStringLiteral("%1 (%2)").arg(error_prefix.arg(description), detail));
+    };
     std::vector<QString> items;
     try {
         // Items beyond the last entry are dropped, so only as many are made as there are entries.
         items = load_data_file_items(*path, static_cast<std::size_t>(entries_->count()));
-    } catch (const DataFileNotAContainer&) {
+    } catch (const DataFileNotAContainer& e) {
         // The document was read but gives no items: the entries have been cleared by then.
         entries_->replace_texts({});
-        prompts_.error(this, error_prefix.arg(described_failure()));
+        report(e.description(), QString::fromUtf8(e.what()));
+        return;
+    } catch (const DataFileError& e) {
+        report(e.description(), QString::fromUtf8(e.what()));
         return;
     } catch (...) {
-        prompts_.error(this, error_prefix.arg(described_failure()));
+        report(QStringLiteral("فایل را نمی‌توان خواند."), described_failure());
         return;
     }
     entries_->replace_texts(std::move(items));
