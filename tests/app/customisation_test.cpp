@@ -31,10 +31,7 @@ protected:
         flush_deletions();
     }
     QComboBox* combo(const QString& key) const { return find_named<QComboBox>(app->customization_window, key); }
-    QPushButton* button(const QString& name) const
-    {
-        return find_named<QPushButton>(app->customization_window, name);
-    }
+    QPushButton* button(const QString& name) const { return find_named<QPushButton>(app->customization_window, name); }
     // Pixels of the red frame in the picture of the combo box.
     static int red_pixels(QComboBox* box)
     {

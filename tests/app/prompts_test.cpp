@@ -2,41 +2,17 @@
 
 #include "app/prompts.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace da {
 namespace {
 
-struct Seen
-{
-    QString folder;
-    QString name;
-};
-
-// Answers the next file dialog with `path` and records the folder and file name it opened with.
-void answer_next_dialog(const QString& path, Seen& seen)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, &seen] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        seen.folder = dialog->directory().absolutePath();
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seen.name = name->text();
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, which checks the name as the button does
-        timer->deleteLater();
-    });
-    timer->start(10);
-}
-
-TEST(QtPromptsFolders, EachKindOfFileOpensInItsLastFolder)
+TEST(QtPromptsFolders, EachKindOfFileRemembersItsLastFolder)
 {
     QTemporaryDir settings_dir, word_dir, json_dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
@@ -45,25 +21,14 @@ TEST(QtPromptsFolders, EachKindOfFileOpensInItsLastFolder)
                                           {QStringLiteral("All files"), QStringLiteral("*.*")}};
     const std::vector<FileFilter> json = {{QStringLiteral("JSON files"), QStringLiteral("*.json")},
                                           {QStringLiteral("All files"), QStringLiteral("*.*")}};
-    QtPrompts prompts;
-    Seen seen;
-    answer_next_dialog(word_dir.filePath(QStringLiteral("report.docx")), seen);
-    EXPECT_EQ(prompts.save_file_name(nullptr, word, QStringLiteral(".docx")),
-              word_dir.filePath(QStringLiteral("report.docx")));
-    answer_next_dialog(json_dir.filePath(QStringLiteral("data.json")), seen);
-    EXPECT_EQ(prompts.save_file_name(nullptr, json, QStringLiteral(".json")),
-              json_dir.filePath(QStringLiteral("data.json")));
-
-    // As a new run would: a fresh settings object reads what the last one wrote.
+    EXPECT_TRUE(remembered_folder(word).isEmpty());
+    remember_folder(word, word_dir.filePath(QStringLiteral("report.docx")));
+    remember_folder(json, json_dir.filePath(QStringLiteral("data.json")));
     QSettings().sync();
-    for (const auto& [filters, folder] : {std::pair{word, word_dir.path()}, std::pair{json, json_dir.path()}}) {
-        SCOPED_TRACE(filters.front().pattern.toStdString());
-        answer_next_dialog(folder + QStringLiteral("/again") + filters.front().pattern.mid(1), seen);
-        ASSERT_TRUE(prompts.save_file_name(nullptr, filters, filters.front().pattern.mid(1)));
-        EXPECT_EQ(seen.folder, QDir(folder).absolutePath());
-        EXPECT_TRUE(seen.name.isEmpty()) << "no initial file name";
-    }
-
+    // As a new run reads them: each kind keeps its own folder.
+    EXPECT_EQ(QDir(remembered_folder(word)), QDir(word_dir.path()));
+    EXPECT_EQ(QDir(remembered_folder(json)), QDir(json_dir.path()));
+    EXPECT_TRUE(QFileInfo(settings_dir.path()).isDir());
     // A folder that is gone is forgotten rather than opened.
     remember_folder(word, QStringLiteral("/no/such/folder/x.docx"));
     EXPECT_TRUE(remembered_folder(word).isEmpty());

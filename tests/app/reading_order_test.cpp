@@ -220,7 +220,8 @@ TEST_F(ReadingOrderTest, MenuItemsAndMessageBoxesReadFromTheRight)
                          QStringLiteral("خروجی Word"), {QStringLiteral("خروجی"), QStringLiteral("Word")});
     menu.close();
 
-    QMessageBox message(QMessageBox::Information, QStringLiteral("موفق"), QStringLiteral("فایل Word با موفقیت ذخیره شد."));
+    QMessageBox message(QMessageBox::Information, QStringLiteral("موفق"),
+                        QStringLiteral("فایل Word با موفقیت ذخیره شد."));
     message.show();
     auto* text = message.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_TRUE(text);
@@ -236,9 +237,9 @@ TEST_F(ReadingOrderTest, PlainStyleWouldPutPersianFirst)
     QPushButton button(QStringLiteral("خروجی Word"));
     button.setStyle(plain.get());
     button.resize(200, 40);
-    const std::vector<int> x = part_positions(
-        fixed_widget(&button, [&button](const QString& text) { button.setText(text); }), button.text(),
-        {QStringLiteral("خروجی"), QStringLiteral("Word")});
+    const std::vector<int> x =
+        part_positions(fixed_widget(&button, [&button](const QString& text) { button.setText(text); }), button.text(),
+                       {QStringLiteral("خروجی"), QStringLiteral("Word")});
     ASSERT_EQ(x.size(), 2u);
     EXPECT_LT(x[0], x[1]);
 }
