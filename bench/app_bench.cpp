@@ -40,6 +40,7 @@ public:
     {
         return directory + "/out.json";
     }
+    std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
     QString directory;
 };
 

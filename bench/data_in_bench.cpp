@@ -54,6 +54,7 @@ public:
         return std::nullopt;
     }
     std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override { return path; }
+    std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
 };
 
 } // namespace

@@ -94,6 +94,10 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(application_icon());
     // Only the orderly shutdown leaves the event loop.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The user's settings (the folders of the file dialogs) are kept under these names.
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName(QStringLiteral("DataAnalyzer"));
+    QCoreApplication::setApplicationName(QStringLiteral("data-analyzer"));
     da::apply_application_look(application);
 
     // Pictures that a killed run could not delete go now, once they are a day old.

@@ -13,8 +13,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -38,6 +40,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
     std::optional<QString> save_path;
 };
 
@@ -87,6 +90,13 @@ int main(int argc, char** argv)
     app->open_analysis_selection_window();
     app->confirm_and_calculate();
     shoot(app, out + "/outliers.png");
+    // A window narrower than the grid scrolls the value area sideways; a taller one gives the table more rows.
+    const QSize normal = app->size();
+    app->resize(330, 600);
+    shoot(app, out + "/main_narrow.png");
+    app->resize(800, 900);
+    shoot(app, out + "/main_tall.png");
+    app->resize(normal);
     app->create_entries(10);
     for (int i = 0; i < values.size(); ++i)
         app->entries().set_text(i, values[i]);
@@ -108,6 +118,21 @@ int main(int argc, char** argv)
 
     app->findChild<QAction*>(QStringLiteral("open_plot_customization_window"))->trigger();
     shoot(app->customization_window, out + "/customization.png");
+    {
+        // A text that is no colour: the red frame at once, and the tooltip that says why.
+        auto* title = app->customization_window->findChild<QComboBox*>(QStringLiteral("title_color"));
+        title->setEditText(QStringLiteral("#gggggg"));
+        shoot(app->customization_window, out + "/customization_refused.png");
+        QToolTip::showText(title->mapToGlobal(QPoint(0, title->height())), title->toolTip(), title);
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible()) shoot(top, out + "/customization_tooltip.png");
+        QMessageBox warning(QMessageBox::Warning, da::message_title(da::MessageKind::Warning),
+                            da::refused_colour_warning(app->customization_window), QMessageBox::Ok);
+        warning.show();
+        shoot(&warning, out + "/customization_warning.png");
+        title->setEditText(QStringLiteral("black"));
+    }
     // New colours, confirmed: background, grid and marker faces change in charts made afterwards.
     const auto combos = app->customization_window->findChildren<QComboBox*>();
     combos[0]->setEditText(QStringLiteral("lightyellow"));

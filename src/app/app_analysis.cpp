@@ -52,6 +52,7 @@ void DataAnalyzerApp::open_analysis_selection_window()
         windows_.create(analysis_window, QStringLiteral("انتخاب تحلیل‌های آماری"), QSize(350, 550),
                         command(&DataAnalyzerApp::close_analysis_window));
     const AnalysisWindowParts parts = build_analysis_selection_contents(window, analysis_options);
+    parts.confirm->setDefault(true);
     connect(parts.confirm, &QPushButton::clicked, this, command(&DataAnalyzerApp::confirm_and_calculate));
     connect(parts.cancel, &QPushButton::clicked, this, command(&DataAnalyzerApp::close_analysis_window));
     window->show();

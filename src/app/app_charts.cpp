@@ -17,7 +17,9 @@ void DataAnalyzerApp::open_plot_customization_window()
     SecondaryWindow* window =
         windows_.create(customization_window, QStringLiteral("شخصی‌سازی نمودارها"), QSize(400, 500),
                         command(&DataAnalyzerApp::close_customization_window));
-    const CustomizationParts parts = build_customization_contents(window, plot_settings, color_options);
+    const auto choose_colour = [this, window](const QColor& current) { return prompts_.choose_color(window, current); };
+    const CustomizationParts parts = build_customization_contents(window, plot_settings, color_options, choose_colour);
+    parts.confirm->setDefault(true);
     connect(parts.confirm, &QPushButton::clicked, this, command(&DataAnalyzerApp::apply_plot_customizations));
     window->show();
 }
@@ -29,7 +31,14 @@ void DataAnalyzerApp::close_customization_window()
 
 void DataAnalyzerApp::apply_plot_customizations()
 {
-    // A text that is no colour stops here, unhandled: the console reports it and the window stays open.
+    // A text that is no colour is named in a warning; nothing is pushed and the window stays open to mend it.
+    if (window_exists(customization_window)) {
+        const QString refused = refused_colour_warning(customization_window);
+        if (!refused.isEmpty()) {
+            prompts_.warning(message_parent(), refused);
+            return;
+        }
+    }
     push_plot_defaults(plot_settings);
     windows_.close(customization_window);
 }
@@ -42,6 +51,7 @@ void DataAnalyzerApp::open_plot_selection_window()
     const ChartSelectionParts parts = build_chart_selection_contents(
         window, QStringLiteral("انتخاب نمودارها:"), available_plots, selected_plots, QStringLiteral("نمایش نمودارها"));
     parts.button->setObjectName(QStringLiteral("show_selected_plots"));
+    parts.button->setDefault(true);
     connect(parts.button, &QPushButton::clicked, this, command(&DataAnalyzerApp::show_selected_plots));
     window->show();
 }
@@ -62,6 +72,7 @@ void DataAnalyzerApp::show_selected_plots()
     SecondaryWindow* window = windows_.create(plot_window, QStringLiteral("نمایش نمودارها"), QSize(1000, 700),
                                               command(&DataAnalyzerApp::close_plot_window));
     const ChartWindowParts parts = build_chart_window_contents(window);
+    parts.save_button->setDefault(true);
     connect(parts.save_button, &QPushButton::clicked, this, command(&DataAnalyzerApp::save_plots_to_word));
     window->show();
 

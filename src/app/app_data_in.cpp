@@ -3,9 +3,11 @@
 // entries a computation could not read.
 
 #include "app/command_guard.h"
+#include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
 
+#include "reports/atomic_file.h"
 #include "reports/data_file.h"
 #include "reports/spreadsheet_import.h"
 #include "reports/ui/column_choice.h"
@@ -160,19 +162,33 @@ void DataAnalyzerApp::open_data_file(const QString& path)
         load_json_data_file(path);
 }
 
+void DataAnalyzerApp::report_load_failure(const QString& description, const QString& detail)
+{
+    // The box says in Persian what is wrong; the technical detail goes to the console only.
+    prompts_.error(this, load_error(description));
+    console_.line(QStringLiteral("%1 (%2)").arg(load_error(description), detail));
+}
+
 void DataAnalyzerApp::load_json_data_file(const QString& path)
 {
     std::vector<QString> items;
     try {
         // One item past the largest grid is enough to know the file does not fit.
         items = load_data_file_items(path, static_cast<std::size_t>(max_entry_count) + 1);
-    } catch (const DataFileNotAContainer&) {
+    } catch (const DataFileNotAContainer& e) {
         // The document was read but gives no items: the entries have been cleared by then.
         entries_->replace_texts({});
-        prompts_.error(this, load_error(describe_exception(std::current_exception())));
+        report_load_failure(e.description(), QString::fromUtf8(e.what()));
+        return;
+    } catch (const DataFileError& e) {
+        report_load_failure(e.description(), QString::fromUtf8(e.what()));
+        return;
+    } catch (const FileRefused& e) {
+        report_load_failure(QString::fromUtf8(e.what()), QString::fromUtf8(e.what()));
         return;
     } catch (...) {
-        prompts_.error(this, load_error(describe_exception(std::current_exception())));
+        report_load_failure(QStringLiteral("فایل را نمی‌توان خواند."),
+                            describe_exception(std::current_exception()));
         return;
     }
     if (refuse_count(items.size())) return;

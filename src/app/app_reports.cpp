@@ -48,6 +48,17 @@ QString current_failure()
     return describe_exception(std::current_exception());
 }
 
+const QString nothing_drawn = QStringLiteral("هیچ نموداری رسم نشد؛ فایل ذخیره نشد.");
+
+// The success box of a report, saying how many charts are missing from it when some could not be drawn.
+QString report_saved(std::size_t pictured, std::size_t chosen)
+{
+    QString text = QStringLiteral("فایل Word با موفقیت ذخیره شد.");
+    if (pictured < chosen)
+        text += QStringLiteral("\n%1 نمودار از %2 نمودار رسم نشد.").arg(chosen - pictured).arg(chosen);
+    return text;
+}
+
 } // namespace
 
 void DataAnalyzerApp::save_plots_to_word()
@@ -65,15 +76,21 @@ void DataAnalyzerApp::save_plots_to_word()
         std::vector<ReportChart> charts;
         for (const PlotCanvas& shown : plot_canvases)
             charts.push_back({shown.name, nullptr, shown.figure});
+        std::size_t pictured = 0;
         {
             BusyCursor busy;
-            add_report_charts(document, charts, data.values, {.failed = FailedChart::keep_heading}, *temp_files_,
-                              console_line());
+            pictured = add_report_charts(document, charts, data.values, {.failed = FailedChart::keep_heading},
+                                         *temp_files_, console_line());
+        }
+        // A report without a single picture is no report: nothing is offered for saving.
+        if (pictured == 0) {
+            prompts_.error(message_parent(), nothing_drawn);
+            return;
         }
         const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
         if (!path) return;
         document.save(*path);
-        prompts_.information(message_parent(), QStringLiteral("فایل Word با موفقیت ذخیره شد."));
+        prompts_.information(message_parent(), report_saved(pictured, charts.size()));
     } catch (...) {
         const QString failure = current_failure();
         prompts_.error(message_parent(), QStringLiteral("خطا در ذخیره فایل Word: %1").arg(failure));
@@ -91,6 +108,7 @@ void DataAnalyzerApp::open_word_export_window()
         build_chart_selection_contents(window, QStringLiteral("انتخاب نمودارها برای انتقال به Word:"), available_plots,
                                        selected_word_plots, QStringLiteral("ذخیره نمودارها در Word"));
     parts.button->setObjectName(QStringLiteral("save_selected_plots_to_word"));
+    parts.button->setDefault(true);
     connect(parts.button, &QPushButton::clicked, this, command(&DataAnalyzerApp::save_selected_plots_to_word));
     window->show();
 }
@@ -120,12 +138,17 @@ void DataAnalyzerApp::save_selected_plots_to_word()
         charts.push_back({chart->entry->name, chart->entry, {}});
 
     TempFilesCleanup cleanup(*this);
+    std::size_t pictured = 0;
     {
         BusyCursor busy;
-        add_report_charts(
+        pictured = add_report_charts(
             document, charts, data.values,
             {.width_inches = 8, .height_inches = 6, .plot_settings = plot_settings, .failed = FailedChart::leave_out},
             *temp_files_, console_line());
+    }
+    if (pictured == 0) {
+        prompts_.error(message_parent(), nothing_drawn);
+        return;
     }
     const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
     if (!path) return;
@@ -135,7 +158,7 @@ void DataAnalyzerApp::save_selected_plots_to_word()
         prompts_.error(message_parent(), QStringLiteral("خطا در ذخیره فایل: %1").arg(current_failure()));
         return;
     }
-    prompts_.information(message_parent(), QStringLiteral("فایل Word با موفقیت ذخیره شد."));
+    prompts_.information(message_parent(), report_saved(pictured, charts.size()));
 }
 
 } // namespace da

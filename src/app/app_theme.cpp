@@ -1,5 +1,7 @@
 #include "app/app_theme.h"
 
+#include "app/reading_order_style.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -80,18 +82,29 @@ QFont interface_font()
 
 } // namespace
 
+QStyle* make_application_style()
+{
+    return new ReadingOrderStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+const QString& button_style_sheet()
+{
+    // Buttons carry the blue accent, as the rest of the themed look does.
+    static const QString sheet = QStringLiteral("QPushButton { background-color: #1F6AA5; color: white; border: none;"
+                                                " border-radius: 6px; padding: 6px 16px; }"
+                                                " QPushButton:hover { background-color: #144870; }"
+                                                " QPushButton:pressed { background-color: #144870; }"
+                                                " QPushButton:disabled { background-color: #7F9FB8; }");
+    return sheet;
+}
+
 void apply_application_look(QApplication& app)
 {
     const bool dark = system_is_dark();
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(make_application_style());
     app.setPalette(blue_palette(dark));
     app.setFont(interface_font());
-    // Buttons carry the blue accent, as the rest of the themed look does.
-    app.setStyleSheet(QStringLiteral("QPushButton { background-color: #1F6AA5; color: white; border: none;"
-                                     " border-radius: 6px; padding: 6px 16px; }"
-                                     " QPushButton:hover { background-color: #144870; }"
-                                     " QPushButton:pressed { background-color: #144870; }"
-                                     " QPushButton:disabled { background-color: #7F9FB8; }"));
+    app.setStyleSheet(button_style_sheet());
 
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral("qtbase"), QStringLiteral("_"),

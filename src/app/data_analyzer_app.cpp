@@ -137,7 +137,8 @@ void DataAnalyzerApp::build_results_area(QWidget* central)
     auto* outer = new QVBoxLayout;
     outer->setContentsMargins(0, 10, 0, 10);
     outer->addWidget(result_frame_);
-    static_cast<QVBoxLayout*>(central->layout())->addLayout(outer, 0);
+    // The table shares the window's extra height with the value area; it never shows fewer than five rows.
+    static_cast<QVBoxLayout*>(central->layout())->addLayout(outer, 1);
 
     result_tree_ = new QTreeWidget(result_frame_);
     const QStringList headings = {QStringLiteral("نام1"), QStringLiteral("مقدار1"), QStringLiteral("نام2"),
@@ -151,9 +152,9 @@ void DataAnalyzerApp::build_results_area(QWidget* central)
     result_tree_->header()->setSectionResizeMode(QHeaderView::Stretch);
     result_tree_->header()->setDefaultAlignment(Qt::AlignCenter);
     result_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    result_tree_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    result_tree_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const int row_height = result_tree_->fontMetrics().height() + 8;
-    result_tree_->setFixedHeight(result_tree_->header()->sizeHint().height() + 5 * row_height + 4);
+    result_tree_->setMinimumHeight(result_tree_->header()->sizeHint().height() + 5 * row_height + 4);
 
     // The table's own bar stays hidden; this one stands at the right edge and the two move together.
     result_scroll_ = new QScrollBar(Qt::Vertical, result_frame_);
@@ -201,6 +202,10 @@ void DataAnalyzerApp::build_button_bar(QWidget* central)
     connect_command(plot_button_, &DataAnalyzerApp::open_plot_selection_window);
     row->addWidget(plot_button_);
     row->addStretch(1);
+    // Tab from the last entry goes on to the buttons, as in a form; the results table follows them.
+    setTabOrder(frame_, calculate_button_);
+    setTabOrder(calculate_button_, plot_button_);
+    setTabOrder(plot_button_, result_tree_);
 }
 
 QString DataAnalyzerApp::create_temp_file(const QString& suffix)

@@ -153,6 +153,7 @@ private:
     void build_grid_commands();
     void mark_unread_entries();
     void load_json_data_file(const QString& path);
+    void report_load_failure(const QString& description, const QString& detail);
     void import_spreadsheet(const QString& path);
     void put_imported_items(std::vector<QString> items, std::size_t left_out);
     // Replaces the entry texts (and count) as one undoable step.

@@ -1,8 +1,12 @@
 #include "app/prompts.h"
 
+#include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 
 namespace da {
@@ -18,6 +22,28 @@ QString message_title(MessageKind kind)
         return QStringLiteral("موفق");
     }
     return {};
+}
+
+namespace {
+
+QString folder_key(const std::vector<FileFilter>& filters)
+{
+    QString kind = filters.empty() ? QStringLiteral("any") : filters.front().pattern;
+    kind.remove(QStringLiteral("*."));
+    return QStringLiteral("folders/") + kind;
+}
+
+} // namespace
+
+QString remembered_folder(const std::vector<FileFilter>& filters)
+{
+    const QString folder = QSettings().value(folder_key(filters)).toString();
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+}
+
+void remember_folder(const std::vector<FileFilter>& filters, const QString& chosen_path)
+{
+    QSettings().setValue(folder_key(filters), QFileInfo(chosen_path).absolutePath());
 }
 
 void Prompts::error(QWidget* parent, const QString& text)
@@ -91,8 +117,12 @@ std::optional<QString> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode 
     dialog.setNameFilters(name_filters(filters));
     if (!default_suffix.isEmpty())
         dialog.setDefaultSuffix(default_suffix.startsWith(u'.') ? default_suffix.mid(1) : default_suffix);
+    // The folder of the last file of this kind, and still no file name.
+    if (const QString folder = remembered_folder(filters); !folder.isEmpty()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    remember_folder(filters, chosen);
+    return chosen;
 }
 
 } // namespace
@@ -106,6 +136,13 @@ std::optional<QString> QtPrompts::save_file_name(QWidget* parent, const std::vec
 std::optional<QString> QtPrompts::open_file_name(QWidget* parent, const std::vector<FileFilter>& filters)
 {
     return run_file_dialog(parent, QFileDialog::AcceptOpen, filters, QString());
+}
+
+std::optional<QColor> QtPrompts::choose_color(QWidget* parent, const QColor& initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial.isValid() ? initial : QColor(Qt::white), parent);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
 }
 
 } // namespace da

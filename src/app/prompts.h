@@ -3,6 +3,7 @@
 // Everything modal the program shows goes through this one interface: message boxes, the save and open
 // dialogs and the count dialog. The application uses the Qt implementation; tests script the answers.
 
+#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -36,6 +37,8 @@ public:
                                                   const QString& default_suffix) = 0;
     // The system's open dialog, without title or initial name; nothing when cancelled.
     virtual std::optional<QString> open_file_name(QWidget* parent, const std::vector<FileFilter>& filters) = 0;
+    // The system's colour dialog, starting from `initial`; nothing when cancelled.
+    virtual std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) = 0;
 
     void error(QWidget* parent, const QString& text);
     void warning(QWidget* parent, const QString& text);
@@ -44,6 +47,11 @@ public:
 
 // The titles of the three kinds of box.
 QString message_title(MessageKind kind);
+
+// The folder last used for a kind of file (named by its first filter), kept across runs in the user's settings;
+// empty when none is known.
+QString remembered_folder(const std::vector<FileFilter>& filters);
+void remember_folder(const std::vector<FileFilter>& filters, const QString& chosen_path);
 
 class QtPrompts : public Prompts
 {
@@ -54,6 +62,7 @@ public:
     std::optional<QString> save_file_name(QWidget* parent, const std::vector<FileFilter>& filters,
                                           const QString& default_suffix) override;
     std::optional<QString> open_file_name(QWidget* parent, const std::vector<FileFilter>& filters) override;
+    std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) override;
 };
 
 } // namespace da

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 
 namespace da {
 
@@ -28,6 +30,25 @@ void SecondaryWindow::closeEvent(QCloseEvent* event)
     // The close button runs the window's close operation, which decides what happens to the window.
     event->ignore();
     if (close_handler_) close_handler_();
+}
+
+void SecondaryWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Keys that the focused widget leaves alone come here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A plain window has no default-button handling of its own (only QDialog has).
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool window_exists(const WindowSlot& slot)

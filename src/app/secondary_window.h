@@ -30,6 +30,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window as its close button does; Enter presses its default button, as in any dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<void()> close_handler_;

@@ -118,7 +118,7 @@ QByteArray read_whole_file(const QString& path, qint64 max_size)
     const QFileInfo info(path);
     if (info.isDir()) fail_with(path, QStringLiteral("the path is a directory"));
     // A pipe would block for ever and a device such as /dev/zero never ends: only regular files are read.
-    if (info.exists() && !info.isFile()) throw FileError(not_a_regular_file_text().toStdString());
+    if (info.exists() && !info.isFile()) throw FileRefused(not_a_regular_file_text().toStdString());
     if (info.size() > max_size)
         throw FileError(
             QStringLiteral(

@@ -20,6 +20,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A load refused the file before reading it (not a regular file, too large); what() is the description to show.
+class FileRefused : public FileError
+{
+public:
+    using FileError::FileError;
+};
+
 // Writes `bytes` to `path` through a temporary file in the same directory that replaces the target only when
 // everything was written. On failure throws FileError; any previous file stays as it was and no temporary file
 // is left behind. The new file keeps the permission bits of the one it replaces, and its owner and group where the

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace da {
 
@@ -608,18 +609,46 @@ bool is_utf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
-[[noreturn]] void parse_failure(const QString& description)
+[[noreturn]] void parse_failure(const QString& description, const QString& detail)
 {
-    throw DataFileParseError(description.toStdString());
+    throw DataFileParseError(description, detail);
+}
+
+// Line and column (from 1, the column in characters) of a byte offset, for a reader who opens the file in an editor.
+std::pair<qsizetype, qsizetype> line_and_column(const QByteArray& bytes, std::size_t offset)
+{
+    const QByteArrayView before(bytes.constData(), qsizetype(std::min<std::size_t>(offset, std::size_t(bytes.size()))));
+    const qsizetype line_start = before.lastIndexOf('\n') + 1;
+    const QByteArrayView line = before.sliced(line_start);
+    qsizetype column = 1;
+    for (const char byte : line) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++column; // continuation bytes belong to a character
+    }
+    return {before.count('\n') + 1, column};
+}
+
+[[noreturn]] void syntax_failure(const QByteArray& bytes, std::size_t offset, const QString& detail)
+{
+    const auto [line, column] = line_and_column(bytes, offset);
+    parse_failure(QStringLiteral("ساختار JSON در خط %1، ستون %2 نادرست است.").arg(line).arg(column), detail);
+}
+
+[[noreturn]] void extra_text_failure(const QByteArray& bytes, std::size_t offset, const QString& detail)
+{
+    parse_failure(
+        QStringLiteral("پس از پایان داده‌ها، متن اضافه‌ای در خط %1 آمده است.")
+            .arg(line_and_column(bytes, offset).first),
+        detail);
 }
 
 } // namespace
 
 std::vector<QString> read_data_file_items(const QByteArray& bytes, std::size_t max_items)
 {
-    if (bytes.isEmpty()) parse_failure(QStringLiteral("the file is empty"));
+    if (bytes.isEmpty()) parse_failure(QStringLiteral("فایل خالی است."), QStringLiteral("the file is empty"));
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        parse_failure(QStringLiteral("the file begins with a byte-order mark; UTF-8 without one is expected"));
+        parse_failure(QStringLiteral("فایل با نشانه ترتیب بایت (BOM) آغاز شده است."),
+                      QStringLiteral("the file begins with a byte-order mark; UTF-8 without one is expected"));
 
     const auto size = std::size_t(bytes.size());
     auto parse = [&](const char* data) {
@@ -637,27 +666,35 @@ std::vector<QString> read_data_file_items(const QByteArray& bytes, std::size_t m
     }
 
     if (result.IsError()) {
-        if (result.Code() == rapidjson::kParseErrorTermination) parse_failure(handler_error);
-        if (!is_utf8(bytes)) parse_failure(QStringLiteral("the file is not UTF-8 text"));
         const std::size_t offset = result.Offset();
+        if (result.Code() == rapidjson::kParseErrorTermination) syntax_failure(bytes, offset, handler_error);
+        if (!is_utf8(bytes))
+            parse_failure(QStringLiteral("متن فایل UTF-8 معتبر نیست."), QStringLiteral("the file is not UTF-8 text"));
         if (offset < size && bytes[qsizetype(offset)] == '\0')
-            parse_failure(QStringLiteral("unexpected NUL byte at offset %1").arg(offset));
+            syntax_failure(bytes, offset, QStringLiteral("unexpected NUL byte at offset %1").arg(offset));
         if (result.Code() == rapidjson::kParseErrorDocumentRootNotSingular)
-            parse_failure(QStringLiteral("unexpected content after the JSON document at offset %1").arg(offset));
-        parse_failure(QStringLiteral("invalid JSON at offset %1: %2")
-                          .arg(offset)
-                          .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code()))));
+            extra_text_failure(bytes, offset,
+                               QStringLiteral("unexpected content after the JSON document at offset %1").arg(offset));
+        syntax_failure(bytes, offset,
+                       QStringLiteral("invalid JSON at offset %1: %2")
+                           .arg(offset)
+                           .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code()))));
     }
     // The reader takes a NUL byte for the end of the input; the whole file must have been read.
-    if (consumed != size) parse_failure(QStringLiteral("unexpected NUL byte at offset %1").arg(consumed));
+    if (consumed != size)
+        extra_text_failure(bytes, consumed, QStringLiteral("unexpected NUL byte at offset %1").arg(consumed));
 
+    const QString not_a_list = QStringLiteral("فایل باید فهرستی از اعداد باشد.");
     switch (root) {
     case ItemCollector::Root::Number:
-        throw DataFileNotAContainer("the file holds a single number, not an array, object or string");
+        throw DataFileNotAContainer(not_a_list,
+                                    QStringLiteral("the file holds a single number, not an array, object or string"));
     case ItemCollector::Root::Boolean:
-        throw DataFileNotAContainer("the file holds a single true or false, not an array, object or string");
+        throw DataFileNotAContainer(
+            not_a_list, QStringLiteral("the file holds a single true or false, not an array, object or string"));
     case ItemCollector::Root::Null:
-        throw DataFileNotAContainer("the file holds a single null, not an array, object or string");
+        throw DataFileNotAContainer(not_a_list,
+                                    QStringLiteral("the file holds a single null, not an array, object or string"));
     default:
         break;
     }

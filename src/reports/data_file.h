@@ -14,11 +14,19 @@
 
 namespace da {
 
-// Loading failed; what() describes why (UTF-8).
+// Loading failed. description() says why in the interface's language, for the user; what() gives the technical
+// detail (UTF-8), for the console.
 class DataFileError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    DataFileError(const QString& description, const QString& detail)
+        : std::runtime_error(detail.toStdString()), description_(description)
+    {
+    }
+    const QString& description() const { return description_; }
+
+private:
+    QString description_;
 };
 
 // The bytes are not one JSON document of the accepted kind (empty, byte-order mark, not UTF-8, syntax, content

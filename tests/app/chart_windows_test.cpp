@@ -223,9 +223,9 @@ TEST_F(ChartWindowsTest, CustomisationEditsAreLiveAndConfirmPushes)
     const auto previous_marker = plot_defaults().marker_face;
     confirm->click();
     EXPECT_TRUE(window_exists(app->customization_window)) << "a refused colour keeps the window open";
-    ASSERT_EQ(console.lines().size(), 1) << "the failure is reported on the console";
+    ASSERT_EQ(prompts.messages().size(), 1u) << "the refusal is shown in a warning box";
+    EXPECT_EQ(prompts.messages()[0].message_kind, MessageKind::Warning);
     EXPECT_EQ(plot_defaults().marker_face, previous_marker);
-    EXPECT_TRUE(prompts.calls().empty());
 
     combo("title_color")->setEditText(QStringLiteral("navy"));
     combo("marker_color")->setEditText(QStringLiteral("black"));

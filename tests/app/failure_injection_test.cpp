@@ -129,7 +129,7 @@ TEST_F(FailureInjectionTest, AFileSystemThatFillsUpKeepsThePreviousFile)
 }
 #endif
 
-TEST_F(FailureInjectionTest, AnUnwritableTemporaryDirectoryFailsEachChartButNotTheReport)
+TEST_F(FailureInjectionTest, AnUnwritableTemporaryDirectoryFailsEachChartAndNoEmptyReportIsWritten)
 {
     write(out("not-a-directory"), "x");
     app->temp_files().set_directory(out("not-a-directory/sub"));
@@ -137,14 +137,13 @@ TEST_F(FailureInjectionTest, AnUnwritableTemporaryDirectoryFailsEachChartButNotT
     app->open_word_export_window();
     for (const char* name : {"Histogram", "ECDF"})
         find_named<QCheckBox>(app->word_export_window, QString::fromLatin1(name))->setChecked(true);
-    prompts.answer(out("report.docx"));
     app->save_selected_plots_to_word();
-    ASSERT_EQ(prompts.messages().size(), 1u);
-    EXPECT_EQ(prompts.messages()[0].message_kind, MessageKind::Information);
+    ASSERT_EQ(prompts.calls().size(), 1u) << "no save dialog for a report without charts";
+    EXPECT_EQ(prompts.messages()[0].message_kind, MessageKind::Error);
     EXPECT_EQ(console.lines().size(), 2);
     for (const QString& line : console.lines())
         EXPECT_TRUE(line.startsWith(QStringLiteral("خطا در رسم نمودار "))) << line.toStdString();
-    EXPECT_EQ(read_docx_blocks(out("report.docx")).size(), 3u) << "the header alone";
+    EXPECT_FALSE(QFile::exists(out("report.docx")));
     EXPECT_EQ(open_figure_count(), 0);
     expect_still_working();
 }

@@ -187,21 +187,30 @@ TEST_F(FilesTest, LoadFailuresKeepOrClearTheEntries)
     {
         QByteArray file;
         bool entries_cleared;
+        QString description;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBF[1]", false}, // byte-order mark
-        {"", false},
-        {"[1, 2] x", false},
-        {"[\"\xFF\"]", false},
-        {"5", true}, // a document that gives no items: read, entries cleared, then the error
+        {"\xEF\xBB\xBF[1]", false, QStringLiteral("فایل با نشانه ترتیب بایت (BOM) آغاز شده است.")},
+        {"", false, QStringLiteral("فایل خالی است.")},
+        {"[1, 2] x", false,
+         QStringLiteral(
+             "پس از پایان داده‌ها، متن اضافه‌ای در خط 1 آمده است.")},
+        {"[1,\n2 3]", false, QStringLiteral("ساختار JSON در خط 2، ستون 3 نادرست است.")},
+        {"[\"\xFF\"]", false, QStringLiteral("متن فایل UTF-8 معتبر نیست.")},
+        {"5", true, QStringLiteral("فایل باید فهرستی از اعداد باشد.")}, // a document that gives no items: read, entries
+                                                                        // cleared, then the error
     };
     for (const Case& c : cases) {
         set_entry_texts({"7", "8"});
         write(path("bad.json"), c.file);
         prompts.clear();
+        console.clear();
         prompts.answer(path("bad.json"));
         load_data();
-        EXPECT_TRUE(only_message(MessageKind::Error).text.startsWith(prefix)) << c.file.toStdString();
+        // The Persian description alone in the box; the English detail only on the console line.
+        EXPECT_EQ(only_message(MessageKind::Error).text, prefix + c.description) << c.file.toStdString();
+        ASSERT_EQ(console.lines().size(), 1);
+        EXPECT_TRUE(console.lines()[0].startsWith(prefix + c.description + QStringLiteral(" (")));
         EXPECT_EQ(entry_texts(2), c.entries_cleared ? QStringList({"", ""}) : QStringList({"7", "8"}))
             << c.file.toStdString();
     }

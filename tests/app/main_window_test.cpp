@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, StartsWithTitleSizeMenuTableAndButtons)
     EXPECT_EQ(app->entries().count(), 10);
 }
 
-TEST_F(MainWindowTest, RegionsStackAndOnlyTheValueAreaGrows)
+TEST_F(MainWindowTest, RegionsStackAndTheValueAreaAndTableShareTheHeight)
 {
     QCoreApplication::processEvents();
     const auto frame_top = app->frame()->mapTo(app, QPoint(0, 0)).y();
@@ -60,16 +60,39 @@ TEST_F(MainWindowTest, RegionsStackAndOnlyTheValueAreaGrows)
     EXPECT_LT(frame_top, tree_top);
     EXPECT_LT(tree_top, button_top);
 
+    QTreeWidget* tree = app->result_tree();
+    const int five_rows = tree->header()->sizeHint().height() + 5 * (tree->fontMetrics().height() + 8);
     const int frame_height = app->frame()->height();
-    const int tree_height = app->result_tree()->height();
+    const int tree_height = tree->height();
     const int button_height = app->calculate_button()->height();
-    const int tree_width = app->result_tree()->width();
+    const int tree_width = tree->width();
+    EXPECT_GE(tree_height, five_rows);
     app->resize(1000, 800);
     QCoreApplication::processEvents();
-    EXPECT_EQ(app->frame()->height(), frame_height + 200);
-    EXPECT_EQ(app->result_tree()->height(), tree_height);
+    EXPECT_GT(app->frame()->height(), frame_height);
+    EXPECT_GT(tree->height(), tree_height) << "the table grows when there is room";
+    EXPECT_EQ(app->frame()->height() + tree->height(), frame_height + tree_height + 200);
     EXPECT_EQ(app->calculate_button()->height(), button_height);
-    EXPECT_EQ(app->result_tree()->width(), tree_width + 200);
+    EXPECT_EQ(tree->width(), tree_width + 200);
+
+    app->resize(1000, 300);
+    QCoreApplication::processEvents();
+    EXPECT_GE(tree->height(), five_rows) << "five rows stay visible in a low window";
+}
+
+TEST_F(MainWindowTest, ANarrowWindowScrollsTheValueAreaSideways)
+{
+    QScrollBar* bar = app->frame()->horizontalScrollBar();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible()) << "the grid fits the window of 800 pixels";
+    app->resize(300, 600);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 0);
+    // The fifth entry of the first row can be brought into view and edited.
+    const QRect box = app->frame()->box_rect_of(4);
+    EXPECT_TRUE(app->frame()->viewport()->rect().contains(box)) << "the box is scrolled into view";
+    EXPECT_GT(bar->value(), 0);
 }
 
 TEST_F(MainWindowTest, ResultScrollBarAndTableMoveTogether)

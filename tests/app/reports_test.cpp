@@ -17,6 +17,12 @@ namespace da::testing {
 namespace {
 
 const QString word_saved = QStringLiteral("فایل Word با موفقیت ذخیره شد.");
+const QString nothing_drawn = QStringLiteral("هیچ نموداری رسم نشد؛ فایل ذخیره نشد.");
+// The success box of a report that lost some of its charts.
+QString saved_without(int failed, int chosen)
+{
+    return word_saved + QStringLiteral("\n%1 نمودار از %2 نمودار رسم نشد.").arg(failed).arg(chosen);
+}
 const QString header_title = QStringLiteral("نمودارهای تحلیل داده");
 const QString header_text = QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:");
 
@@ -121,6 +127,8 @@ TEST_F(ReportsTest, ChartWindowReportKeepsTheHeadingOfAChartThatFails)
     press_save_in_chart_window();
     expect_report(read_docx_blocks(out("report.docx")), QStringLiteral("داده‌ها: [1.0, 2.0]"),
                   {{"Histogram", false}, {"ECDF", true}});
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text, saved_without(1, 2));
     ASSERT_EQ(console.lines().size(), 1);
     EXPECT_TRUE(console.lines()[0].startsWith(QStringLiteral("خطا در ذخیره نمودار Histogram: ")));
     EXPECT_TRUE(temp_dir_is_empty());
@@ -173,7 +181,7 @@ TEST_F(ReportsTest, WordExportWindowWritesTickedChartsInCatalogueOrder)
     prompts.answer(out("export.docx"));
     press_save_in_word_export();
     ASSERT_EQ(prompts.messages().size(), 1u);
-    EXPECT_EQ(prompts.messages()[0].text, word_saved);
+    EXPECT_EQ(prompts.messages()[0].text, saved_without(1, 3));
     // The pie fails on the negative value and leaves nothing behind.
     expect_report(read_docx_blocks(out("export.docx")), QStringLiteral("داده‌ها: [3.0, -1.0, 4.0]"),
                   {{"Histogram", true}, {"Scatter Plot", true}});
@@ -186,6 +194,32 @@ TEST_F(ReportsTest, WordExportWindowWritesTickedChartsInCatalogueOrder)
     for (auto* box : app->word_export_window->findChildren<QCheckBox*>())
         ticked += box->isChecked();
     EXPECT_EQ(ticked, 3);
+}
+
+// A report in which no chart could be drawn is refused before the save dialog: an error box and no file.
+TEST_F(ReportsTest, NoReportWhenNoChartCouldBeDrawn)
+{
+    set_entry_texts({"-1", "2"});
+    show_charts({"Histogram", "ECDF"});
+    for (const PlotCanvas& shown : app->plot_canvases)
+        delete shown.figure.data();
+    console.clear();
+    press_save_in_chart_window();
+
+    open_word_export();
+    tick(app->word_export_window, {"Pie Chart"}); // no pie of a negative value
+    press_save_in_word_export();
+
+    ASSERT_EQ(prompts.calls().size(), 2u) << "no save dialog";
+    for (const PromptCall& call : prompts.calls()) {
+        EXPECT_EQ(call.kind, PromptCall::Kind::Message);
+        EXPECT_EQ(call.message_kind, MessageKind::Error);
+        EXPECT_EQ(call.title, QStringLiteral("خطا"));
+        EXPECT_EQ(call.text, nothing_drawn);
+    }
+    EXPECT_EQ(console.lines().size(), 3) << "each failed chart still has its console line";
+    EXPECT_TRUE(QDir(out_dir.path()).isEmpty());
+    EXPECT_TRUE(temp_dir_is_empty());
 }
 
 TEST_F(ReportsTest, WordExportWindowChecksTicksBeforeDataAndReportsItsOwnWriteError)

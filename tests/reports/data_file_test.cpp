@@ -229,6 +229,45 @@ TEST(DataFileRead, DescriptionsSayWhatIsWrong)
     }
 }
 
+// What the user reads: the Persian description, with the line and column counted from 1 in characters.
+TEST(DataFileRead, PersianDescriptionsWithLineAndColumn)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString description;
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("فایل خالی است.")},
+        {"\xEF\xBB\xBF[]", QStringLiteral("فایل با نشانه ترتیب بایت (BOM) آغاز شده است.")},
+        {"[\"\xFF\"]", QStringLiteral("متن فایل UTF-8 معتبر نیست.")},
+        {"[1,\n 2,,]", QStringLiteral("ساختار JSON در خط 2، ستون 4 نادرست است.")},
+        {"[\"\xD8\xA8\", x]",
+         QStringLiteral("ساختار JSON در خط 1، ستون 7 نادرست است.")}, // the Persian letter counts as one column
+        {"[\"\\uDC00\"]", QStringLiteral("ساختار JSON در خط 1، ستون 10 نادرست است.")}, // just after the string
+        {"[1] x", QStringLiteral(
+                      "پس از پایان داده‌ها، متن اضافه‌ای در خط 1 آمده است.")},
+        {"[1]\n\n[2]",
+         QStringLiteral(
+             "پس از پایان داده‌ها، متن اضافه‌ای در خط 3 آمده است.")},
+        {QByteArray("[1]\n\0", 5),
+         QStringLiteral(
+             "پس از پایان داده‌ها، متن اضافه‌ای در خط 2 آمده است.")},
+        {"5", QStringLiteral("فایل باید فهرستی از اعداد باشد.")},
+        {"null", QStringLiteral("فایل باید فهرستی از اعداد باشد.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        try {
+            da::read_data_file_items(c.bytes);
+            ADD_FAILURE() << "read without error";
+        } catch (const da::DataFileError& e) {
+            EXPECT_EQ(e.description(), c.description) << e.what();
+            EXPECT_FALSE(e.description().contains(QString::fromUtf8(e.what()))) << "the English detail is apart";
+        }
+    }
+}
+
 TEST(DataFileRead, LargeObjectWithRepeatedNames)
 {
     // Python's dict: a repeated name keeps its first place and takes its last value.

@@ -65,4 +65,18 @@ std::optional<QString> ScriptedPrompts::open_file_name(QWidget* parent, const st
     return next_answer();
 }
 
+std::optional<QColor> ScriptedPrompts::choose_color(QWidget* parent, const QColor& initial)
+{
+    calls_.push_back({PromptCall::Kind::ChooseColor,
+                      MessageKind::Information,
+                      {},
+                      initial.isValid() ? initial.name() : QString(),
+                      {},
+                      {},
+                      parent});
+    const auto answer = next_answer();
+    if (!answer) return std::nullopt;
+    return QColor::fromString(*answer);
+}
+
 } // namespace da::testing

@@ -16,7 +16,7 @@ namespace da::testing {
 
 struct PromptCall
 {
-    enum class Kind { Message, AskText, SaveFile, OpenFile, YesNo } kind;
+    enum class Kind { Message, AskText, SaveFile, OpenFile, YesNo, ChooseColor } kind;
     MessageKind message_kind = MessageKind::Information;
     QString title;
     QString text;
@@ -28,7 +28,8 @@ struct PromptCall
 class ScriptedPrompts : public Prompts
 {
 public:
-    // Queues the answer of the next dialog (text or file dialog); nothing means cancel.
+    // Queues the answer of the next dialog (text, file or colour dialog, a colour as its name); nothing means
+    // cancel.
     void answer(std::optional<QString> answer) { answers_.push_back(std::move(answer)); }
     // Queues the answer of the next yes/no box.
     void answer_yes_no(bool yes) { yes_no_answers_.push_back(yes); }
@@ -46,6 +47,8 @@ public:
     std::optional<QString> save_file_name(QWidget* parent, const std::vector<FileFilter>& filters,
                                           const QString& default_suffix) override;
     std::optional<QString> open_file_name(QWidget* parent, const std::vector<FileFilter>& filters) override;
+    // Recorded with the initial colour's name ("#rrggbb", empty when invalid) as its text.
+    std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) override;
 
 private:
     std::optional<QString> next_answer();

@@ -2,6 +2,7 @@
 
 #include "charts/ui/figures.h"
 #include "values/failure_text.h"
+#include "values/ui/colors.h"
 #include "values/ui/widget_helpers.h"
 
 #include <QCheckBox>
@@ -49,7 +50,50 @@ void add_with_margins(QVBoxLayout* column, QWidget* widget, int horizontal, int 
     column->addLayout(row);
 }
 
+// A colour text shown in a message: long texts are cut, so that a pasted paragraph does not fill the screen.
+QString shown_text(const QString& text)
+{
+    constexpr qsizetype longest = 40;
+    return text.size() > longest ? text.left(longest) + QChar(0x2026) : text;
+}
+
+// Marks a combo box whose text is no colour with a red frame and a tooltip that says what is wrong.
+void mark_colour_text(QComboBox* combo, const QString& text)
+{
+    const QString problem = colour_text_problem(text);
+    combo->setProperty("refused_colour", !problem.isEmpty());
+    combo->setToolTip(problem);
+    combo->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("QComboBox { border: 2px solid #D01010; }"));
+}
+
+// The setting's name as its label shows it, without the colon.
+QString setting_name(const QComboBox* combo)
+{
+    QString name = combo->property("setting_name").toString();
+    if (name.endsWith(u':')) name.chop(1);
+    return name;
+}
+
 } // namespace
+
+QString colour_text_problem(const QString& text)
+{
+    if (is_color(text)) return {};
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("رنگی نوشته نشده است؛ نام یک رنگ (مانند navy) یا #rrggbb بنویسید.");
+    return QStringLiteral("«%1» یک رنگ نیست؛ نام یک رنگ (مانند navy) یا #rrggbb بنویسید.").arg(shown_text(text));
+}
+
+QString refused_colour_warning(const QWidget* window)
+{
+    for (const QComboBox* combo : window->findChildren<QComboBox*>()) {
+        const QString text = combo->currentText();
+        if (is_color(text)) continue;
+        if (text.trimmed().isEmpty()) return QStringLiteral("برای «%1» رنگی نوشته نشده است.").arg(setting_name(combo));
+        return QStringLiteral("متن «%1» برای «%2» یک رنگ نیست.").arg(shown_text(text), setting_name(combo));
+    }
+    return {};
+}
 
 ChartSelectionParts build_chart_selection_contents(QWidget* window, const QString& heading,
                                                    const ChartCatalogue& catalogue, ChartSelections& selections,
@@ -203,7 +247,7 @@ std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<con
 }
 
 CustomizationParts build_customization_contents(QWidget* window, PlotSettings& settings,
-                                                const QStringList& color_options)
+                                                const QStringList& color_options, const ColourChooser& choose_colour)
 {
     CustomizationParts parts;
     auto* window_layout = new QVBoxLayout(window);
@@ -225,23 +269,47 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         {QStringLiteral("رنگ خطوط نمودار:"), QStringLiteral("line_color")},
         {QStringLiteral("رنگ مارکرها:"), QStringLiteral("marker_color")},
     };
-    auto make_combo = [&](QWidget* parent, const QString& key) {
-        auto* combo = new QComboBox(parent);
+    // A row of the combo box and its colour-dialog button.
+    auto make_row = [&](QWidget* parent, const std::pair<QString, QString>& pair) {
+        const QString& key = pair.second;
+        auto* row = new QWidget(parent);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        auto* combo = new QComboBox(row);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(color_options);
+        combo->setProperty("setting_name", pair.first);
         QString* value = &plot_setting(settings, key);
         combo->setCurrentIndex(-1);
         combo->setEditText(*value);
-        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [value](const QString& text) { *value = text; });
+        mark_colour_text(combo, *value);
+        // Only a colour reaches the setting, so a chart never meets a refused text: the setting keeps the last
+        // colour the box held, which is what it goes back to when the window closes.
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo, value](const QString& text) {
+            mark_colour_text(combo, text);
+            if (is_color(text)) *value = text;
+        });
         combo->setMinimumWidth(160);
         combo->setObjectName(key);
+        auto* button = new QPushButton(QStringLiteral("انتخاب رنگ"), row);
+        button->setObjectName(QStringLiteral("choose_") + key);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, combo, [combo, choose_colour] {
+            const QColor current = is_color(combo->currentText()) ? parse_color(combo->currentText()) : QColor();
+            if (const std::optional<QColor> chosen = choose_colour ? choose_colour(current) : std::nullopt)
+                combo->setEditText(chosen->name(QColor::HexRgb));
+        });
+        line->addWidget(combo);
+        line->addWidget(button);
         parts.combos << combo;
-        return combo;
+        parts.colour_buttons << button;
+        return row;
     };
     for (int i = 0; i < 5; ++i) {
         add_with_margins(column, new QLabel(pairs[i].first, content), 10, 5, true);
-        add_with_margins(column, make_combo(content, pairs[i].second), 10, 5, true);
+        add_with_margins(column, make_row(content, pairs[i]), 10, 5, true);
     }
     column->addStretch(1);
 
@@ -250,7 +318,7 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
     below->setContentsMargins(0, 0, 0, 0);
     below->setSpacing(0);
     add_with_margins(below, new QLabel(pairs[5].first, window), 10, 5, true);
-    add_with_margins(below, make_combo(window, pairs[5].second), 10, 5, true);
+    add_with_margins(below, make_row(window, pairs[5]), 10, 5, true);
     parts.confirm = new QPushButton(QStringLiteral("تأیید"), window);
     parts.confirm->setObjectName(QStringLiteral("apply_plot_customizations"));
     add_with_margins(below, parts.confirm, 0, 10, true);

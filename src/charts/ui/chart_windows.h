@@ -6,11 +6,13 @@
 #include "charts/plot_settings.h"
 #include "charts/ui/renderers.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -91,13 +93,24 @@ std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<con
 
 struct CustomizationParts
 {
-    QList<QComboBox*> combos; // in the order of the settings, each named after its setting's key
+    QList<QComboBox*> combos;           // in the order of the settings, each named after its setting's key
+    QList<QPushButton*> colour_buttons; // beside each combo box, named "choose_" and the setting's key
     QPushButton* confirm = nullptr;
 };
 
-// The customisation window: an editable combo box per setting, each writing its setting as it changes.
-// `settings` must outlive the window.
+// Asks the user for a colour, starting from `current` (invalid when the box holds no colour); nothing on cancel.
+using ColourChooser = std::function<std::optional<QColor>(const QColor& current)>;
+
+// The customisation window: an editable combo box per setting, each writing its setting as it changes to a colour,
+// and beside it a button that writes the colour chosen in `choose_colour` as "#rrggbb". A text that is no colour is
+// framed in red with a tooltip saying why, and never reaches the setting. `settings` must outlive the window.
 CustomizationParts build_customization_contents(QWidget* window, PlotSettings& settings,
-                                                const QStringList& color_options);
+                                                const QStringList& color_options, const ColourChooser& choose_colour);
+
+// What is wrong with a colour text, for its tooltip; empty when it is a colour.
+QString colour_text_problem(const QString& text);
+// The warning for the first combo box of the window, in the order of the settings, whose text is no colour: it
+// names the setting and the text. Empty when every text is a colour.
+QString refused_colour_warning(const QWidget* window);
 
 } // namespace da

@@ -53,9 +53,9 @@ QCustomPlot* figure_of(Section& section, std::span<const double> values, const C
 
 } // namespace
 
-void add_report_charts(DocxDocument& document, std::span<const ReportChart> charts, std::span<const double> values,
-                       const ChartReportSettings& settings, TempFiles& temp_files,
-                       const std::function<void(const QString&)>& console_line)
+std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChart> charts,
+                              std::span<const double> values, const ChartReportSettings& settings,
+                              TempFiles& temp_files, const std::function<void(const QString&)>& console_line)
 {
     const QString failure_line = settings.failed == FailedChart::keep_heading
                                      ? QStringLiteral("خطا در ذخیره نمودار %1: %2")
@@ -85,6 +85,7 @@ void add_report_charts(DocxDocument& document, std::span<const ReportChart> char
         if (!written[k].isEmpty()) rendered[k]->failure = written[k];
     }
 
+    std::size_t pictured = 0;
     for (Section& section : sections) {
         const QString& name = section.chart->name;
         try {
@@ -100,9 +101,13 @@ void add_report_charts(DocxDocument& document, std::span<const ReportChart> char
         } catch (...) {
             section.failure = describe_exception(std::current_exception());
         }
-        if (!section.failure.isEmpty()) console_line(failure_line.arg(name, section.failure));
+        if (section.failure.isEmpty())
+            ++pictured;
+        else
+            console_line(failure_line.arg(name, section.failure));
         section.drawn.reset();
     }
+    return pictured;
 }
 
 } // namespace da

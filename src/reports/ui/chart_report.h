@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <span>
 
@@ -46,9 +47,9 @@ struct ChartReportSettings
 // picture 6 inches wide and an empty paragraph. The pictures are rendered together first (the encoding uses every
 // core); each failure gets one console line and is handled as `settings.failed` says. Figures drawn here are
 // discarded; shown figures stay with their window. The PNG files are recorded in `temp_files` for the caller to
-// delete.
-void add_report_charts(DocxDocument& document, std::span<const ReportChart> charts, std::span<const double> values,
-                       const ChartReportSettings& settings, TempFiles& temp_files,
-                       const std::function<void(const QString&)>& console_line);
+// delete. Returns how many charts got their picture.
+std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChart> charts,
+                              std::span<const double> values, const ChartReportSettings& settings,
+                              TempFiles& temp_files, const std::function<void(const QString&)>& console_line);
 
 } // namespace da

@@ -184,7 +184,8 @@ EntryGridView::EntryGridView(EntryModel* model, QWidget* parent)
                     QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A window narrower than the grid scrolls it sideways, so that no entry is out of reach.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -256,6 +257,33 @@ void EntryGridView::contextMenuEvent(QContextMenuEvent* event)
     // The grid's own commands (copy all values, clear all cells), outside any entry's line edit.
     if (!actions().isEmpty()) QMenu::exec(actions(), event->globalPos(), nullptr, this);
     event->accept();
+}
+
+void EntryGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The delegate ends an edit with SubmitModelCache on Enter.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) hint = QAbstractItemDelegate::EditNextItem;
+    const qsizetype position = model_->position_of(currentIndex());
+    const bool leaves = (hint == QAbstractItemDelegate::EditNextItem && position + 1 >= model_->count()) ||
+                        (hint == QAbstractItemDelegate::EditPreviousItem && position <= 0);
+    if (!leaves) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // The widget chain, not the view's own movement between cells.
+    QWidget::focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+}
+
+void EntryGridView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    const bool forward = event->reason() == Qt::TabFocusReason;
+    if ((forward || event->reason() == Qt::BacktabFocusReason) && model_->count() > 0) {
+        const QModelIndex index = model_->index_of(forward ? 0 : model_->count() - 1);
+        setCurrentIndex(index);
+        if (!active_editor()) edit(index);
+    }
 }
 
 void EntryGridView::mousePressEvent(QMouseEvent* event)
