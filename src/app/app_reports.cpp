@@ -1,5 +1,6 @@
 // The Word report commands: the report of the chart window and the Word export window.
 
+#include "app/app_outputs.h"
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
@@ -18,6 +19,7 @@ namespace da {
 namespace {
 
 const std::vector<FileFilter> word_filters = {{QStringLiteral("Word files"), QStringLiteral("*.docx")},
+                                              {QStringLiteral("PDF files"), QStringLiteral("*.pdf")},
                                               {QStringLiteral("All files"), QStringLiteral("*.*")}};
 
 // The busy cursor while charts are rendered for a report.
@@ -58,6 +60,7 @@ void DataAnalyzerApp::save_plots_to_word()
         return;
     }
     TempFilesCleanup cleanup(*this);
+    bool pdf = false;
     try {
         DocxDocument document;
         const ValueList data = get_data();
@@ -72,11 +75,14 @@ void DataAnalyzerApp::save_plots_to_word()
         }
         const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
         if (!path) return;
-        document.save(*path);
-        prompts_.information(message_parent(), QStringLiteral("فایل Word با موفقیت ذخیره شد."));
+        pdf = is_pdf_path(*path);
+        save_report_file(document, *path);
+        prompts_.information(message_parent(), report_saved_text(*path));
     } catch (...) {
         const QString failure = current_failure();
-        prompts_.error(message_parent(), QStringLiteral("خطا در ذخیره فایل Word: %1").arg(failure));
+        prompts_.error(message_parent(), (pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1")
+                                              : QStringLiteral("خطا در ذخیره فایل Word: %1"))
+                                             .arg(failure));
         // Where it was thrown is gone by now; the console says what failed and in which command.
         console_.line(QStringLiteral("Failure in save_plots_to_word: %1").arg(failure));
     }
@@ -91,6 +97,7 @@ void DataAnalyzerApp::open_word_export_window()
         build_chart_selection_contents(window, QStringLiteral("انتخاب نمودارها برای انتقال به Word:"), available_plots,
                                        selected_word_plots, QStringLiteral("ذخیره نمودارها در Word"));
     parts.button->setObjectName(QStringLiteral("save_selected_plots_to_word"));
+    add_results_table_box(parts, !results_.empty(), word_results_table);
     connect(parts.button, &QPushButton::clicked, this, command(&DataAnalyzerApp::save_selected_plots_to_word));
     window->show();
 }
@@ -115,6 +122,7 @@ void DataAnalyzerApp::save_selected_plots_to_word()
     }
     DocxDocument document;
     add_report_header(document, data.values);
+    if (word_results_table && !results_.empty()) add_report_results(document, layout_result_rows(results_));
     std::vector<ReportChart> charts;
     for (const ChartSelection* chart : ticked)
         charts.push_back({chart->entry->name, chart->entry, {}});
@@ -130,12 +138,12 @@ void DataAnalyzerApp::save_selected_plots_to_word()
     const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
     if (!path) return;
     try {
-        document.save(*path);
+        save_report_file(document, *path);
     } catch (...) {
         prompts_.error(message_parent(), QStringLiteral("خطا در ذخیره فایل: %1").arg(current_failure()));
         return;
     }
-    prompts_.information(message_parent(), QStringLiteral("فایل Word با موفقیت ذخیره شد."));
+    prompts_.information(message_parent(), report_saved_text(*path));
 }
 
 } // namespace da
