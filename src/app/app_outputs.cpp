@@ -86,8 +86,9 @@ void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QS
             try {
                 write_file_atomically(*path, chart_image_bytes(*chart, chart_image_format(*path), chart_name));
             } catch (...) {
-                app.prompts().error(app.message_parent(), QStringLiteral("خطا در ذخیره فایل: %1")
-                                                              .arg(describe_exception(std::current_exception())));
+                app.prompts().error(
+                    app.message_parent(),
+                    QStringLiteral("خطا در ذخیره فایل: %1").arg(describe_exception(std::current_exception())));
                 return;
             }
             app.prompts().information(app.message_parent(), QStringLiteral("تصویر با موفقیت ذخیره شد."));

@@ -25,7 +25,8 @@ struct WorkbookDeleter
 
 void check(lxw_error error, const char* what)
 {
-    if (error != LXW_NO_ERROR) throw XlsxError(std::string("cannot write the workbook (") + what + "): " + lxw_strerror(error));
+    if (error != LXW_NO_ERROR)
+        throw XlsxError(std::string("cannot write the workbook (") + what + "): " + lxw_strerror(error));
 }
 
 // Excel's column width is counted in characters of the default font; a little room on either side.
@@ -57,7 +58,8 @@ QByteArray format_results_xlsx(const std::vector<ResultRow>& rows)
 {
     // libxlsxwriter writes to a named file only: a private folder in the temporary directory holds it.
     QTemporaryDir folder;
-    if (!folder.isValid()) throw XlsxError("cannot make a temporary folder for the workbook: " + folder.errorString().toStdString());
+    if (!folder.isValid())
+        throw XlsxError("cannot make a temporary folder for the workbook: " + folder.errorString().toStdString());
     const QString path = folder.filePath(QStringLiteral("results.xlsx"));
     const QByteArray native_path = QFile::encodeName(QDir::toNativeSeparators(path));
     const QByteArray native_folder = QFile::encodeName(QDir::toNativeSeparators(folder.path()));

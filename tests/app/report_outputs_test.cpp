@@ -32,8 +32,7 @@ QByteArray run_program(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
         return {};
     }
@@ -53,8 +52,9 @@ QString pdf_info(const QString& path)
 // compatibility normalisation takes back to the letters; the joiner controls have no glyph and are not in it.
 QString pdf_text(const QString& path)
 {
-    QString text = QString::fromUtf8(run_program(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), "UTF-8", path, "-"}))
-                       .normalized(QString::NormalizationForm_KC);
+    QString text =
+        QString::fromUtf8(run_program(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), "UTF-8", path, "-"}))
+            .normalized(QString::NormalizationForm_KC);
     text.remove(QChar(0x200C));
     return text;
 }
@@ -142,7 +142,8 @@ TEST_F(ReportOutputsTest, ResultsTableGoesIntoTheWordReportAsARightToLeftTable)
     save_word_export(out("with.docx"), {"Histogram"}, true);
     EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل Word با موفقیت ذخیره شد."));
     const QJsonObject report =
-        QJsonDocument::fromJson(run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", out("with.docx")}))
+        QJsonDocument::fromJson(
+            run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", out("with.docx")}))
             .object();
     const QJsonArray body = report["body"].toArray();
     ASSERT_GE(body.size(), 6);
@@ -184,10 +185,10 @@ TEST_F(ReportOutputsTest, ResultsTableGoesIntoTheWordReportAsARightToLeftTable)
     app->word_export_window->close();
     flush_deletions();
     save_word_export(out("without.docx"), {"Histogram"}, false);
-    const QJsonObject plain = QJsonDocument::fromJson(run_program("/usr/bin/python3", {DA_TEST_DATA_DIR
-                                                                                       "/read_docx_tables.py",
-                                                                                       out("without.docx")}))
-                                  .object();
+    const QJsonObject plain =
+        QJsonDocument::fromJson(
+            run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", out("without.docx")}))
+            .object();
     EXPECT_TRUE(plain["tables"].toArray().isEmpty());
 }
 
@@ -259,7 +260,8 @@ TEST_F(ReportOutputsTest, FailedSavesShowTheirErrorAndKeepThePreviousFile)
             save.run();
             ASSERT_EQ(prompts.messages().size(), 1u);
             EXPECT_EQ(prompts.messages()[0].title, QStringLiteral("خطا"));
-            EXPECT_TRUE(prompts.messages()[0].text.startsWith(save.error_prefix)) << prompts.messages()[0].text.toStdString();
+            EXPECT_TRUE(prompts.messages()[0].text.startsWith(save.error_prefix))
+                << prompts.messages()[0].text.toStdString();
         }
         QFile file(kept);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -351,7 +353,7 @@ class Cells(html.parser.HTMLParser):
         if self.cell is not None: self.cell += data
 parser = Cells(); parser.feed(sys.argv[1]); json.dump(parser.rows, sys.stdout)
 )",
-                                                                                        html}))
+                                                                                      html}))
                                  .array();
     ASSERT_EQ(cells.size(), qsizetype(shown_pairs().size() + 1));
     for (qsizetype r = 1; r < cells.size(); ++r)

@@ -220,8 +220,8 @@ QByteArray report_pdf_bytes(const DocxDocument& document)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(pdf_dpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(1, 1, 1, 1),
-                                         QPageLayout::Inch));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(1, 1, 1, 1), QPageLayout::Inch));
         writer.setCreator(QStringLiteral("Data Analyzer"));
         for (const DocxDocument::Block& block : document.blocks()) {
             if (block.kind == DocxDocument::BlockKind::Heading) {
