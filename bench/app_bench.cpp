@@ -1,5 +1,6 @@
 // Times the main commands of the application on large inputs and prints "name seconds" lines, each the median of
-// several runs: stats_1m_seconds, stats_all_1m_seconds, datafile_1m_seconds, report12_seconds, road_100k_seconds.
+// several runs: stats_1m_seconds, stats_all_1m_seconds, datafile_1m_seconds, report12_seconds,
+// report12_pdf_seconds, results_xlsx_seconds, road_100k_seconds.
 
 #include "app/app_theme.h"
 #include "app/console.h"
@@ -34,7 +35,7 @@ public:
     std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>& filters,
                                           const QString& suffix) override
     {
-        return directory + "/out" + suffix;
+        return directory + "/out" + (chosen_suffix.isEmpty() ? suffix : chosen_suffix);
     }
     std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override
     {
@@ -42,6 +43,7 @@ public:
     }
     std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
     QString directory;
+    QString chosen_suffix; // the extension of the filter the user picks; the default one when empty
 };
 
 std::vector<QString> random_texts(qsizetype count)
@@ -116,12 +118,31 @@ int main(int argc, char** argv)
     app->create_entries(10);
     app->entries().replace_texts(random_texts(10));
     std::vector<double> report;
+    std::vector<double> report_pdf;
     app->open_word_export_window();
     tick_all(app->word_export_window);
+    // The twelve charts without the results table, as the report has always been measured.
+    if (auto* results_box = app->word_export_window->findChild<QCheckBox*>("results_table_in_report"))
+        results_box->setChecked(false);
     for (int i = 0; i < runs; ++i)
         report.push_back(seconds_of([&] { app->save_selected_plots_to_word(); }));
+    prompts.chosen_suffix = ".pdf";
+    for (int i = 0; i < runs; ++i)
+        report_pdf.push_back(seconds_of([&] { app->save_selected_plots_to_word(); }));
+    prompts.chosen_suffix.clear();
     app->close_word_export_window();
     print_median("report12_seconds", report);
+    print_median("report12_pdf_seconds", report_pdf);
+
+    // Sixteen results to a workbook, the whole command.
+    std::vector<double> xlsx;
+    tick(da::further_options_start);
+    app->calculate();
+    prompts.chosen_suffix = ".xlsx";
+    for (int i = 0; i < runs; ++i)
+        xlsx.push_back(seconds_of([&] { app->save_results_to_csv(); }));
+    prompts.chosen_suffix.clear();
+    print_median("results_xlsx_seconds", xlsx);
 
     // The typical road with 100,000 filled entries: measures, charts, report, data file, results CSV.
     app->create_entries(100'000);

@@ -7,6 +7,9 @@
 #include "fuzz_support.h"
 #include "values/number_forms.h"
 
+#include <QList>
+#include <QString>
+
 #include <cstdint>
 
 using namespace da::fuzz;

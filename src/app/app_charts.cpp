@@ -1,5 +1,6 @@
 // The chart commands of the main window: the chart selection window, the chart window and the customisation window.
 
+#include "app/app_outputs.h"
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
@@ -8,6 +9,8 @@
 #include "charts/ui/figures.h"
 
 #include <QPushButton>
+
+#include <qcustomplot.h>
 
 namespace da {
 
@@ -83,6 +86,8 @@ void DataAnalyzerApp::show_selected_plots()
         return;
     }
     plot_canvases = show_charts(parts, ticked, data.values, plot_settings, console_line());
+    for (const PlotCanvas& shown : plot_canvases)
+        add_chart_image_actions(*this, shown.figure, shown.name);
 }
 
 void DataAnalyzerApp::close_plot_window()

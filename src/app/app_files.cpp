@@ -7,6 +7,7 @@
 
 #include "reports/data_file.h"
 #include "reports/results_csv.h"
+#include "reports/results_xlsx.h"
 #include "values/ui/entry_model.h"
 
 namespace da {
@@ -15,6 +16,7 @@ namespace {
 
 const FileFilter all_files{QStringLiteral("All files"), QStringLiteral("*.*")};
 const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
+const FileFilter xlsx_files{QStringLiteral("Excel workbooks"), QStringLiteral("*.xlsx")};
 const FileFilter json_files{QStringLiteral("JSON files"), QStringLiteral("*.json")};
 const FileFilter spreadsheet_files{QStringLiteral("Spreadsheets"), QStringLiteral("*.xlsx *.ods *.csv *.tsv *.txt")};
 
@@ -27,15 +29,22 @@ QString described_failure()
 
 void DataAnalyzerApp::save_results_to_csv()
 {
-    const auto path = prompts_.save_file_name(this, {csv_files, all_files}, QStringLiteral(".csv"));
+    const auto path = prompts_.save_file_name(this, {csv_files, xlsx_files, all_files}, QStringLiteral(".csv"));
     if (!path) return;
+    const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
     try {
-        save_results_csv(*path, layout_result_rows(results_));
+        if (workbook)
+            save_results_xlsx(*path, layout_result_rows(results_));
+        else
+            save_results_csv(*path, layout_result_rows(results_));
     } catch (...) {
-        prompts_.error(this, QStringLiteral("خطا در ذخیره فایل CSV: %1").arg(described_failure()));
+        prompts_.error(this, (workbook ? QStringLiteral("خطا در ذخیره فایل Excel: %1")
+                                       : QStringLiteral("خطا در ذخیره فایل CSV: %1"))
+                                 .arg(described_failure()));
         return;
     }
-    prompts_.information(this, QStringLiteral("نتایج با موفقیت در فایل CSV ذخیره شد."));
+    prompts_.information(this, workbook ? QStringLiteral("نتایج با موفقیت در فایل Excel ذخیره شد.")
+                                        : QStringLiteral("نتایج با موفقیت در فایل CSV ذخیره شد."));
 }
 
 void DataAnalyzerApp::save_data()

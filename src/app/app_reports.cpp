@@ -1,5 +1,6 @@
 // The Word report commands: the report of the chart window and the Word export window.
 
+#include "app/app_outputs.h"
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
@@ -18,6 +19,7 @@ namespace da {
 namespace {
 
 const std::vector<FileFilter> word_filters = {{QStringLiteral("Word files"), QStringLiteral("*.docx")},
+                                              {QStringLiteral("PDF files"), QStringLiteral("*.pdf")},
                                               {QStringLiteral("All files"), QStringLiteral("*.*")}};
 
 // The busy cursor while charts are rendered for a report.
@@ -51,9 +53,9 @@ QString current_failure()
 const QString nothing_drawn = QStringLiteral("هیچ نموداری رسم نشد؛ فایل ذخیره نشد.");
 
 // The success box of a report, saying how many charts are missing from it when some could not be drawn.
-QString report_saved(std::size_t pictured, std::size_t chosen)
+QString report_saved(const QString& path, std::size_t pictured, std::size_t chosen)
 {
-    QString text = QStringLiteral("فایل Word با موفقیت ذخیره شد.");
+    QString text = report_saved_text(path);
     if (pictured < chosen)
         text += QStringLiteral("\n%1 نمودار از %2 نمودار رسم نشد.").arg(chosen - pictured).arg(chosen);
     return text;
@@ -69,6 +71,7 @@ void DataAnalyzerApp::save_plots_to_word()
         return;
     }
     TempFilesCleanup cleanup(*this);
+    bool pdf = false;
     try {
         DocxDocument document;
         const ValueList data = get_data();
@@ -89,11 +92,14 @@ void DataAnalyzerApp::save_plots_to_word()
         }
         const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
         if (!path) return;
-        document.save(*path);
-        prompts_.information(message_parent(), report_saved(pictured, charts.size()));
+        pdf = is_pdf_path(*path);
+        save_report_file(document, *path);
+        prompts_.information(message_parent(), report_saved(*path, pictured, charts.size()));
     } catch (...) {
         const QString failure = current_failure();
-        prompts_.error(message_parent(), QStringLiteral("خطا در ذخیره فایل Word: %1").arg(failure));
+        prompts_.error(message_parent(), (pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1")
+                                              : QStringLiteral("خطا در ذخیره فایل Word: %1"))
+                                             .arg(failure));
         // Where it was thrown is gone by now; the console says what failed and in which command.
         console_.line(QStringLiteral("Failure in save_plots_to_word: %1").arg(failure));
     }
@@ -109,6 +115,7 @@ void DataAnalyzerApp::open_word_export_window()
                                        selected_word_plots, QStringLiteral("ذخیره نمودارها در Word"));
     parts.button->setObjectName(QStringLiteral("save_selected_plots_to_word"));
     parts.button->setDefault(true);
+    add_results_table_box(parts, !results_.empty(), word_results_table);
     connect(parts.button, &QPushButton::clicked, this, command(&DataAnalyzerApp::save_selected_plots_to_word));
     window->show();
 }
@@ -133,6 +140,7 @@ void DataAnalyzerApp::save_selected_plots_to_word()
     }
     DocxDocument document;
     add_report_header(document, data.values);
+    if (word_results_table && !results_.empty()) add_report_results(document, layout_result_rows(results_));
     std::vector<ReportChart> charts;
     for (const ChartSelection* chart : ticked)
         charts.push_back({chart->entry->name, chart->entry, {}});
@@ -153,12 +161,12 @@ void DataAnalyzerApp::save_selected_plots_to_word()
     const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
     if (!path) return;
     try {
-        document.save(*path);
+        save_report_file(document, *path);
     } catch (...) {
         prompts_.error(message_parent(), QStringLiteral("خطا در ذخیره فایل: %1").arg(current_failure()));
         return;
     }
-    prompts_.information(message_parent(), report_saved(pictured, charts.size()));
+    prompts_.information(message_parent(), report_saved(*path, pictured, charts.size()));
 }
 
 } // namespace da

@@ -1,5 +1,6 @@
 #include "app/data_analyzer_app.h"
 
+#include "app/app_outputs.h"
 #include "app/app_theme.h"
 #include "app/command_guard.h"
 #include "app/console.h"
@@ -62,6 +63,7 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     build_grid_commands();
     setAcceptDrops(true);
     build_results_area(central);
+    add_results_table_actions(*this);
     build_button_bar(central);
     analysis_options = default_analysis_options();
     available_plots = make_chart_catalogue();

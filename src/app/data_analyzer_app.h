@@ -112,6 +112,7 @@ public:
 
     // Word reports.
     ChartSelections selected_word_plots;
+    bool word_results_table = false; // the results table goes into the Word export window's report
     void save_plots_to_word();
     void open_word_export_window();
     void close_word_export_window();
@@ -119,6 +120,8 @@ public:
 
     // Files: the results CSV and the data file.
     void save_results_to_csv();
+    // The results table on the clipboard, as an HTML table and as tab-separated text.
+    void copy_results_table();
     void save_data();
     void load_data();
     // Opens a file chosen by the load command or dropped on the window: a spreadsheet by content, else a data file.

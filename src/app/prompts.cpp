@@ -115,8 +115,17 @@ std::optional<QString> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode 
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(name_filters(filters));
-    if (!default_suffix.isEmpty())
+    if (!default_suffix.isEmpty()) {
         dialog.setDefaultSuffix(default_suffix.startsWith(u'.') ? default_suffix.mid(1) : default_suffix);
+        // A name typed without extension takes the one of the chosen filter ("*.pdf" gives ".pdf").
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& chosen) {
+            for (const auto& filter : filters) {
+                if (!chosen.contains(filter.pattern) || !filter.pattern.startsWith(QStringLiteral("*."))) continue;
+                const QString suffix = filter.pattern.mid(2);
+                if (suffix != QStringLiteral("*")) dialog.setDefaultSuffix(suffix);
+            }
+        });
+    }
     // The folder of the last file of this kind, and still no file name.
     if (const QString folder = remembered_folder(filters); !folder.isEmpty()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

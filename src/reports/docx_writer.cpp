@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -101,12 +102,28 @@ QString xml_safe(const QString& text)
     return out;
 }
 
+// Run properties of table cells: bold for the header, right to left for a cell in a right-to-left script.
+struct RunStyle
+{
+    bool bold = false;
+    bool rtl = false;
+};
+
 // The runs of one paragraph: text pieces, with tabs and line breaks as their own elements.
-void write_runs(XmlPart& part, const QString& raw_text)
+void write_runs(XmlPart& part, const QString& raw_text, RunStyle style = {})
 {
     const QString text = xml_safe(raw_text);
     if (text.isEmpty()) return;
     part.start("w:r");
+    if (style.bold || style.rtl) {
+        part.start("w:rPr");
+        if (style.bold) {
+            part.empty("w:b");
+            part.empty("w:bCs");
+        }
+        if (style.rtl) part.empty("w:rtl");
+        part.end();
+    }
     qsizetype piece_start = 0;
     auto flush = [&](qsizetype end) {
         if (end > piece_start) {
@@ -173,7 +190,114 @@ void write_picture(XmlPart& part, int doc_pr_id, int image, qint64 cx, qint64 cy
     part.end(); // w:r
 }
 
-QByteArray styles_xml()
+// Whether the text holds a letter of a right-to-left script (Arabic, Persian, Hebrew...).
+bool has_rtl_letters(const QString& text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The width of the text area of the page: A4 less two 1-inch margins, in twentieths of a point.
+constexpr int text_width_twips = 11906 - 2 * 1440;
+
+void write_table(XmlPart& part, const std::vector<QStringList>& rows)
+{
+    const qsizetype columns = rows.front().size();
+    const QString column_width = num(text_width_twips / columns);
+    part.start("w:tbl");
+    part.start("w:tblPr");
+    part.empty("w:tblStyle", {{"w:val", str("TableGrid")}});
+    part.empty("w:bidiVisual"); // the first column on the right
+    part.empty("w:tblW", {{"w:w", str("0")}, {"w:type", str("auto")}});
+    part.empty("w:tblLook", {{"w:val", str("04A0")},
+                             {"w:firstRow", str("1")},
+                             {"w:lastRow", str("0")},
+                             {"w:firstColumn", str("1")},
+                             {"w:lastColumn", str("0")},
+                             {"w:noHBand", str("0")},
+                             {"w:noVBand", str("1")}});
+    part.end(); // w:tblPr
+    part.start("w:tblGrid");
+    for (qsizetype c = 0; c < columns; ++c)
+        part.empty("w:gridCol", {{"w:w", column_width}});
+    part.end();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        part.start("w:tr");
+        if (r == 0) {
+            part.start("w:trPr");
+            part.empty("w:tblHeader");
+            part.end();
+        }
+        for (qsizetype c = 0; c < columns; ++c) {
+            const QString text = c < rows[r].size() ? rows[r][c] : QString();
+            const bool rtl = has_rtl_letters(text);
+            part.start("w:tc");
+            part.start("w:tcPr");
+            part.empty("w:tcW", {{"w:w", column_width}, {"w:type", str("dxa")}});
+            part.end();
+            part.start("w:p");
+            part.start("w:pPr");
+            // A right-to-left paragraph starts at the right edge; any other is aligned there.
+            if (rtl)
+                part.empty("w:bidi");
+            else
+                part.empty("w:jc", {{"w:val", str("right")}});
+            part.end();
+            write_runs(part, text, {.bold = r == 0, .rtl = rtl});
+            part.end(); // w:p
+            part.end(); // w:tc
+        }
+        part.end(); // w:tr
+    }
+    part.end(); // w:tbl
+}
+
+void write_table_styles(XmlPart& part)
+{
+    part.start("w:style", {{"w:type", str("table")}, {"w:default", str("1")}, {"w:styleId", str("TableNormal")}});
+    part.empty("w:name", {{"w:val", str("Normal Table")}});
+    part.empty("w:uiPriority", {{"w:val", str("99")}});
+    part.empty("w:semiHidden");
+    part.empty("w:unhideWhenUsed");
+    part.start("w:tblPr");
+    part.empty("w:tblInd", {{"w:w", str("0")}, {"w:type", str("dxa")}});
+    part.start("w:tblCellMar");
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
+        const bool vertical = side[2] == 't' || side[2] == 'b';
+        part.empty(side, {{"w:w", str(vertical ? "0" : "108")}, {"w:type", str("dxa")}});
+    }
+    part.end(); // w:tblCellMar
+    part.end(); // w:tblPr
+    part.end(); // w:style
+
+    part.start("w:style", {{"w:type", str("table")}, {"w:styleId", str("TableGrid")}});
+    part.empty("w:name", {{"w:val", str("Table Grid")}});
+    part.empty("w:basedOn", {{"w:val", str("TableNormal")}});
+    part.empty("w:uiPriority", {{"w:val", str("39")}});
+    part.start("w:pPr");
+    part.empty("w:spacing",
+               {{"w:before", str("40")}, {"w:after", str("40")}, {"w:line", str("240")}, {"w:lineRule", str("auto")}});
+    part.end();
+    part.start("w:tblPr");
+    part.start("w:tblBorders");
+    for (const char* edge : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"})
+        part.empty(edge,
+                   {{"w:val", str("single")}, {"w:sz", str("4")}, {"w:space", str("0")}, {"w:color", str("auto")}});
+    part.end(); // w:tblBorders
+    part.end(); // w:tblPr
+    part.end(); // w:style
+}
+
+// The table styles are written only for a document with a table: one without keeps the bytes it always had.
+QByteArray styles_xml(bool with_table_styles)
 {
     XmlPart part;
     part.start("w:styles", {{"xmlns:w", str(ns_w)}});
@@ -242,6 +366,8 @@ QByteArray styles_xml()
     part.empty("w:semiHidden");
     part.empty("w:unhideWhenUsed");
     part.end();
+
+    if (with_table_styles) write_table_styles(part);
 
     part.end(); // w:styles
     return part.finish();
@@ -391,6 +517,15 @@ void DocxDocument::add_paragraph(const QString& text)
     blocks_.push_back(std::move(block));
 }
 
+void DocxDocument::add_table(std::span<const QStringList> rows)
+{
+    if (rows.empty() || rows.front().isEmpty()) throw std::invalid_argument("a table needs a row and a column");
+    Block block;
+    block.kind = BlockKind::Table;
+    block.rows.assign(rows.begin(), rows.end());
+    blocks_.push_back(std::move(block));
+}
+
 void DocxDocument::add_picture(const QString& png_path, double width_inches)
 {
     if (!(width_inches > 0) || !std::isfinite(width_inches))
@@ -443,6 +578,10 @@ QByteArray DocxDocument::document_xml() const
     part.start("w:body");
     int doc_pr_id = 0;
     for (const Block& block : blocks_) {
+        if (block.kind == BlockKind::Table) {
+            write_table(part, block.rows);
+            continue;
+        }
         part.start("w:p");
         switch (block.kind) {
         case BlockKind::Heading:
@@ -456,6 +595,8 @@ QByteArray DocxDocument::document_xml() const
             break;
         case BlockKind::Picture:
             write_picture(part, ++doc_pr_id, block.image, block.cx, block.cy);
+            break;
+        case BlockKind::Table:
             break;
         }
         part.end(); // w:p
@@ -522,7 +663,9 @@ QByteArray DocxDocument::to_bytes() const
     const QByteArray package_rels = package_rels_xml();
     const QByteArray document = document_xml();
     const QByteArray document_rels = document_rels_xml();
-    const QByteArray styles = styles_xml();
+    const bool has_table =
+        std::any_of(blocks_.begin(), blocks_.end(), [](const Block& block) { return block.kind == BlockKind::Table; });
+    const QByteArray styles = styles_xml(has_table);
     const QByteArray settings = settings_xml();
 
     std::vector<QByteArray> media_names;

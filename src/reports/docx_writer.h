@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +41,28 @@ public:
     // read or is not a PNG, or when the width is not a positive number.
     void add_picture(const QString& png_path, double width_inches);
 
+    // Appends a table laid out from the right with the borders of the table style "Table Grid", which the package
+    // then carries; the first row is the header, bold and repeated on every page. A cell whose text holds
+    // right-to-left letters is a right-to-left paragraph; any other (a number, a list of numbers) a left-to-right
+    // paragraph aligned to the right, so that its digits and commas keep their order. Rows shorter than the first
+    // are padded with empty cells. std::invalid_argument for a table without rows or columns.
+    void add_table(std::span<const QStringList> rows);
+
+    // The blocks as added, for the PDF rendering of the same report.
+    enum class BlockKind { Paragraph, Heading, Picture, Table };
+    struct Block
+    {
+        BlockKind kind = BlockKind::Paragraph;
+        QString text;
+        int level = 0;
+        int image = -1;                // index into images()
+        qint64 cx = 0, cy = 0;         // picture extent in EMU
+        std::vector<QStringList> rows; // a table's rows, the header first
+    };
+    const std::vector<Block>& blocks() const { return blocks_; }
+    // The PNG bytes of each distinct picture.
+    const std::vector<QByteArray>& images() const { return images_; }
+
     // The complete DOCX package. Throws DocxError if the container cannot be assembled.
     QByteArray to_bytes() const;
 
@@ -46,16 +70,6 @@ public:
     void save(const QString& path) const;
 
 private:
-    enum class BlockKind { Paragraph, Heading, Picture };
-    struct Block
-    {
-        BlockKind kind = BlockKind::Paragraph;
-        QString text;
-        int level = 0;
-        int image = -1;        // index into images_
-        qint64 cx = 0, cy = 0; // picture extent in EMU
-    };
-
     QByteArray document_xml() const;
     QByteArray document_rels_xml() const;
     QByteArray content_types_xml() const;

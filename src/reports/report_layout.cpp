@@ -1,6 +1,7 @@
 #include "reports/report_layout.h"
 
 #include "reports/docx_writer.h"
+#include "reports/results_table.h"
 #include "values/number_forms.h"
 
 namespace da {
@@ -21,6 +22,15 @@ void add_report_chart(DocxDocument& document, const QString& chart_name, const Q
     with_section.add_picture(png_path, report_picture_width_inches);
     with_section.add_paragraph();
     document = std::move(with_section);
+}
+
+void add_report_results(DocxDocument& document, const std::vector<ResultRow>& rows)
+{
+    std::vector<QStringList> table = {{result_name_heading(), result_value_heading()}};
+    for (const auto& [name, value] : result_pairs(rows))
+        table.push_back({name, value});
+    document.add_heading(QStringLiteral("نتایج آماری"), 2);
+    document.add_table(table);
 }
 
 } // namespace da

@@ -2,9 +2,12 @@
 
 // The blocks of a chart report: the header (title, introduction, the data) and one section per chart.
 
+#include "reports/results_csv.h"
+
 #include <QString>
 
 #include <span>
+#include <vector>
 
 namespace da {
 
@@ -16,6 +19,10 @@ void add_report_header(DocxDocument& document, std::span<const double> values);
 // The chart's level-2 heading, its picture 6 inches wide, and an empty paragraph; nothing at all when the picture
 // cannot be read (the failure is thrown).
 void add_report_chart(DocxDocument& document, const QString& chart_name, const QString& png_path);
+
+// The level-2 heading "نتایج آماری" (statistical results) and a right-to-left table with the header "نام" | "مقدار"
+// and one row per result, in table order.
+void add_report_results(DocxDocument& document, const std::vector<ResultRow>& rows);
 
 // The width of every chart picture in a report.
 inline constexpr double report_picture_width_inches = 6.0;

@@ -70,11 +70,13 @@ TEST_F(FilesTest, CsvHoldsOneLinePerResultWithTheDialogOfItsFormat)
     save_csv();
     const PromptCall& dialog = prompts.calls().front();
     ASSERT_EQ(dialog.kind, PromptCall::Kind::SaveFile);
-    ASSERT_EQ(dialog.filters.size(), 2u);
+    ASSERT_EQ(dialog.filters.size(), 3u);
     EXPECT_EQ(dialog.filters[0].name, QStringLiteral("CSV files"));
     EXPECT_EQ(dialog.filters[0].pattern, QStringLiteral("*.csv"));
-    EXPECT_EQ(dialog.filters[1].name, QStringLiteral("All files"));
-    EXPECT_EQ(dialog.filters[1].pattern, QStringLiteral("*.*"));
+    EXPECT_EQ(dialog.filters[1].name, QStringLiteral("Excel workbooks"));
+    EXPECT_EQ(dialog.filters[1].pattern, QStringLiteral("*.xlsx"));
+    EXPECT_EQ(dialog.filters[2].name, QStringLiteral("All files"));
+    EXPECT_EQ(dialog.filters[2].pattern, QStringLiteral("*.*"));
     EXPECT_EQ(dialog.default_suffix, QStringLiteral(".csv"));
     EXPECT_EQ(only_message(MessageKind::Information).text, csv_saved);
     const QByteArray expected = QStringLiteral("نام,مقدار\r\nمیانگین,0.00\r\nمیانه,0.00\r\n"

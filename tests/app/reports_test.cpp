@@ -97,9 +97,12 @@ TEST_F(ReportsTest, ChartWindowReportHoldsTheHeaderAndEveryShownChart)
     const PromptCall& dialog = prompts.calls().front();
     ASSERT_EQ(dialog.kind, PromptCall::Kind::SaveFile);
     EXPECT_EQ(dialog.default_suffix, QStringLiteral(".docx"));
-    ASSERT_EQ(dialog.filters.size(), 2u);
+    ASSERT_EQ(dialog.filters.size(), 3u);
     EXPECT_EQ(dialog.filters[0].name, QStringLiteral("Word files"));
     EXPECT_EQ(dialog.filters[0].pattern, QStringLiteral("*.docx"));
+    EXPECT_EQ(dialog.filters[1].name, QStringLiteral("PDF files"));
+    EXPECT_EQ(dialog.filters[1].pattern, QStringLiteral("*.pdf"));
+    EXPECT_EQ(dialog.filters[2].pattern, QStringLiteral("*.*"));
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, word_saved);
     expect_report(read_docx_blocks(out("report.docx")), QStringLiteral("داده‌ها: [1.0, 2.5, 7.0]"),

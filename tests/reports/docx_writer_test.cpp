@@ -178,6 +178,28 @@ TEST_F(DocxTest, SameContentGivesSameBytes)
     }
 }
 
+// A document without a table keeps the bytes it has always had: reports without the results table must not change
+// under anyone who compares them. The picture is fixed bytes, so no image encoder enters the hash.
+TEST_F(DocxTest, DocumentWithoutTableKeepsItsBytes)
+{
+    // A 2 x 1 RGB PNG: a red and a blue pixel.
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd"
+                                               "0000000d49444154789c63f8cf0004ff01070001ffe2239e59"
+                                               "0000000049454e44ae426082");
+    const QString png_path = dir.filePath("fixed.png");
+    QFile file(png_path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+    file.close();
+    da::DocxDocument document;
+    document.add_heading(QStringLiteral("نمودارهای تحلیل داده"), 1);
+    document.add_paragraph(QStringLiteral("داده‌ها: [1.0, 2.5]"));
+    document.add_heading("Histogram", 2);
+    document.add_picture(png_path, 6);
+    document.add_paragraph();
+    EXPECT_EQ(QCryptographicHash::hash(document.to_bytes(), QCryptographicHash::Sha256).toHex(),
+              "6b52c4088689cf759c012b871a077ddaae81105d851e5a3d4b857d1e55600654");
+}
+
 TEST_F(DocxTest, TextsThatXmlCannotCarryStillGiveAValidDocument)
 {
     struct Case

@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QThreadPool>
+#include <libdeflate.h>
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -104,22 +104,28 @@ QImage cropped_copy(const QImage& full, const QRect& target)
     return cropped;
 }
 
-std::uint32_t crc32_of(const char* data, qsizetype size, std::uint32_t crc = 0)
+std::uint32_t crc32_of(const char* data, qsizetype size)
 {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (qsizetype i = 0; i < size; ++i)
-        crc = table[(crc ^ std::uint8_t(data[i])) & 0xff] ^ (crc >> 8);
-    return ~crc;
+    return libdeflate_crc32(0, data, std::size_t(size));
+}
+
+// libdeflate at its fastest level: about twice as fast as zlib's, which dominates the time of a report.
+struct CompressorDeleter
+{
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+QByteArray zlib_stream(const QByteArray& rows)
+{
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
+    if (!compressor) throw ChartError(u"there is not enough memory to compress the chart picture"_s);
+    QByteArray out;
+    out.resize(qsizetype(libdeflate_zlib_compress_bound(compressor.get(), std::size_t(rows.size()))));
+    const std::size_t size = libdeflate_zlib_compress(compressor.get(), rows.constData(), std::size_t(rows.size()),
+                                                      out.data(), std::size_t(out.size()));
+    if (size == 0) throw ChartError(u"the chart picture could not be compressed"_s);
+    out.resize(qsizetype(size));
+    return out;
 }
 
 void append_u32(QByteArray& out, std::uint32_t value)
@@ -138,8 +144,8 @@ void append_chunk(QByteArray& out, const char (&type)[5], const char* data, qsiz
 }
 
 // An 8-bit RGB PNG of the image with its resolution recorded. Qt's own writer lets libpng try every row
-// filter on every row, which costs more than the compression itself; unfiltered rows deflated at zlib's
-// fastest level make files about as small for charts, which are mostly flat colour.
+// filter on every row and cannot take a stream deflated elsewhere; unfiltered rows deflated at the fastest
+// level make files about as small for charts, which are mostly flat colour.
 QByteArray encode_png(const QImage& full, const QRect& target, QByteArray& rows)
 {
     const int width = target.width();
@@ -157,9 +163,7 @@ QByteArray encode_png(const QImage& full, const QRect& target, QByteArray& rows)
             *out++ = char(qBlue(pixels[x]));
         }
     });
-    // qCompress puts the length in front of a complete zlib stream, which is what IDAT holds.
-    const QByteArray compressed = qCompress(rows, 1);
-    if (compressed.size() <= 4) throw ChartError(u"the chart picture could not be compressed"_s);
+    const QByteArray compressed = zlib_stream(rows);
 
     QByteArray png;
     png.reserve(compressed.size() + 100);
@@ -174,7 +178,7 @@ QByteArray encode_png(const QImage& full, const QRect& target, QByteArray& rows)
     append_u32(physical, std::uint32_t(dots_per_meter));
     physical.append('\x01'); // unit: metre
     append_chunk(png, "pHYs", physical.constData(), physical.size());
-    append_chunk(png, "IDAT", compressed.constData() + 4, compressed.size() - 4);
+    append_chunk(png, "IDAT", compressed.constData(), compressed.size());
     append_chunk(png, "IEND", nullptr, 0);
     return png;
 }
@@ -199,6 +203,13 @@ QImage render_chart_image(QCustomPlot& figure)
 {
     const QImage full = render_full(figure);
     return cropped_copy(full, export_rect(full));
+}
+
+QByteArray chart_png_bytes(QCustomPlot& figure)
+{
+    QByteArray rows;
+    const QImage full = render_full(figure);
+    return encode_png(full, export_rect(full), rows);
 }
 
 void write_chart_png(QCustomPlot& figure, const QString& path)

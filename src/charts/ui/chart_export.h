@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -19,6 +20,9 @@ inline constexpr int chart_export_dpi = 300;
 // The figure as it is now, at its current size, rendered at 300 dpi and cropped. The figure itself is
 // not changed. Must run on the GUI thread.
 QImage render_chart_image(QCustomPlot& figure);
+
+// The figure's picture as the bytes of a PNG file, as write_chart_png writes it.
+QByteArray chart_png_bytes(QCustomPlot& figure);
 
 // Writes the figure's picture as a PNG file at `path`; throws ChartError saying why when it cannot.
 void write_chart_png(QCustomPlot& figure, const QString& path);

@@ -1,0 +1,128 @@
+#include "app/app_outputs.h"
+
+#include "app/data_analyzer_app.h"
+#include "app/prompts.h"
+
+#include "charts/ui/chart_export.h"
+#include "charts/ui/chart_image_files.h"
+#include "reports/atomic_file.h"
+#include "reports/docx_writer.h"
+#include "reports/results_table.h"
+#include "reports/ui/report_pdf.h"
+#include "values/failure_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+namespace da {
+
+bool is_pdf_path(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+}
+
+void save_report_file(const DocxDocument& document, const QString& path)
+{
+    if (is_pdf_path(path))
+        save_report_pdf(document, path);
+    else
+        document.save(path);
+}
+
+QString report_saved_text(const QString& path)
+{
+    return is_pdf_path(path) ? QStringLiteral("فایل PDF با موفقیت ذخیره شد.")
+                             : QStringLiteral("فایل Word با موفقیت ذخیره شد.");
+}
+
+QCheckBox* add_results_table_box(const ChartSelectionParts& parts, bool has_results, bool& ticked)
+{
+    QWidget* content = parts.button->parentWidget();
+    auto* column = qobject_cast<QVBoxLayout*>(content->layout());
+    ticked = false;
+    auto* box = new QCheckBox(QStringLiteral("جدول نتایج در گزارش بیاید"), content);
+    box->setObjectName(QStringLiteral("results_table_in_report"));
+    box->setEnabled(has_results);
+    if (!has_results) box->setToolTip(QStringLiteral("ابتدا تحلیل‌ها را محاسبه کنید."));
+    QObject::connect(box, &QCheckBox::toggled, box, [&ticked](bool checked) { ticked = checked; });
+    // Against the left edge like the chart boxes above it, just before the row of the button.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(20, 2, 20, 2);
+    row->addWidget(box);
+    row->addStretch(1);
+    int button_row = column->count();
+    for (int i = 0; i < column->count(); ++i) {
+        QLayout* layout = column->itemAt(i)->layout();
+        if (layout && layout->indexOf(parts.button) >= 0) button_row = i;
+    }
+    column->insertLayout(button_row, row);
+    return box;
+}
+
+void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QString& chart_name)
+{
+    QPointer<QCustomPlot> chart(figure);
+    auto* save = new QAction(QStringLiteral("ذخیره تصویر…"), figure);
+    save->setObjectName(QStringLiteral("save_chart_image"));
+    QObject::connect(save, &QAction::triggered, figure, [&app, chart, chart_name] {
+        app.run([&app, chart, chart_name] {
+            if (!chart) return;
+            const std::vector<FileFilter> filters = {{QStringLiteral("PNG images"), QStringLiteral("*.png")},
+                                                     {QStringLiteral("SVG images"), QStringLiteral("*.svg")},
+                                                     {QStringLiteral("PDF files"), QStringLiteral("*.pdf")},
+                                                     {QStringLiteral("All files"), QStringLiteral("*.*")}};
+            const auto path = app.prompts().save_file_name(app.message_parent(), filters, QStringLiteral(".png"));
+            if (!path || !chart) return;
+            try {
+                write_file_atomically(*path, chart_image_bytes(*chart, chart_image_format(*path), chart_name));
+            } catch (...) {
+                app.prompts().error(
+                    app.message_parent(),
+                    QStringLiteral("خطا در ذخیره فایل: %1").arg(describe_exception(std::current_exception())));
+                return;
+            }
+            app.prompts().information(app.message_parent(), QStringLiteral("تصویر با موفقیت ذخیره شد."));
+        });
+    });
+    auto* copy = new QAction(QStringLiteral("کپی تصویر"), figure);
+    copy->setObjectName(QStringLiteral("copy_chart_image"));
+    QObject::connect(copy, &QAction::triggered, figure, [&app, chart] {
+        app.run([chart] {
+            if (chart) QApplication::clipboard()->setImage(render_chart_image(*chart));
+        });
+    });
+    figure->addAction(save);
+    figure->addAction(copy);
+    figure->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void add_results_table_actions(DataAnalyzerApp& app)
+{
+    QTreeWidget* table = app.result_tree();
+    auto* copy = new QAction(QStringLiteral("کپی جدول"), table);
+    copy->setObjectName(QStringLiteral("copy_results_table"));
+    QObject::connect(copy, &QAction::triggered, table, [&app] { app.run([&app] { app.copy_results_table(); }); });
+    table->addAction(copy);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void DataAnalyzerApp::copy_results_table()
+{
+    const auto rows = layout_result_rows(results_);
+    auto* data = new QMimeData;
+    data->setHtml(results_html(rows));
+    data->setText(results_tab_separated(rows));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+} // namespace da

@@ -1,0 +1,37 @@
+#pragma once
+
+// The outputs added around the reports and the results table: the report as PDF, the results table in the Word
+// export window's report, a single chart as an image file or on the clipboard, and the results table on the
+// clipboard.
+
+#include <QString>
+
+class QCheckBox;
+class QCustomPlot;
+
+namespace da {
+
+class DataAnalyzerApp;
+class DocxDocument;
+struct ChartSelectionParts;
+
+// Whether a report's path asks for PDF rather than Word (by its extension, case ignored).
+bool is_pdf_path(const QString& path);
+
+// Writes the report to `path` as PDF or as DOCX by the path's extension (FileError, DocxError on failure).
+void save_report_file(const DocxDocument& document, const QString& path);
+
+// The success text for a report written to `path`.
+QString report_saved_text(const QString& path);
+
+// The Word export window's check box for the results table, unticked, placed under the chart check boxes and
+// bound to `ticked`; disabled, with a tooltip saying why, while there are no results.
+QCheckBox* add_results_table_box(const ChartSelectionParts& parts, bool has_results, bool& ticked);
+
+// The context menu of a chart in the chart window: save the chart as an image file, copy it to the clipboard.
+void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QString& chart_name);
+
+// The context menu of the results table: copy the table.
+void add_results_table_actions(DataAnalyzerApp& app);
+
+} // namespace da

@@ -1,0 +1,29 @@
+"""Reads an Excel workbook with openpyxl and prints what a reader of it sees, as JSON.
+
+Output: {"sheets": [name], "rtl": bool, "rows": [[{"value": v, "type": t, "format": f, "bold": b}]],
+"widths": {"A": w, "B": w}}; t is openpyxl's data type ("s" text, "n" number, "f" formula).
+"""
+import json
+import sys
+
+import openpyxl
+
+
+def main(path):
+    book = openpyxl.load_workbook(path)
+    sheet = book.worksheets[0]
+    rows = []
+    for row in sheet.iter_rows():
+        rows.append([{"value": cell.value, "type": cell.data_type, "format": cell.number_format,
+                      "bold": bool(cell.font.b)} for cell in row])
+    result = {
+        "sheets": book.sheetnames,
+        "rtl": bool(sheet.sheet_view.rightToLeft),
+        "rows": rows,
+        "widths": {key: sheet.column_dimensions[key].width for key in ("A", "B")},
+    }
+    json.dump(result, sys.stdout, ensure_ascii=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
