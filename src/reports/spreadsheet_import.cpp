@@ -17,6 +17,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -414,6 +416,86 @@ WorkbookKind check_archive(const QByteArray& bytes)
     refuse(QStringLiteral("این فایل صفحه‌گسترده نیست."));
 }
 
+// liborcus resolves only relative relationship targets; some writers (openpyxl among them) give absolute ones such
+// as "/xl/worksheets/sheet1.xml", whose parts liborcus then never reads: the sheets come out empty. Such targets
+// are made relative to their relationship file's folder in a copy of the archive, in memory.
+QByteArray with_relative_targets(const QByteArray& bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    // Closing the archive writes the rewritten one into this source, which is read back then. The source owns its
+    // copy of the bytes (libzip frees it), as a buffer source that is written to must.
+    void* data = std::malloc(static_cast<std::size_t>(bytes.size()));
+    if (!data) return bytes;
+    std::memcpy(data, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    zip_source_t* source = zip_source_buffer_create(data, static_cast<zip_uint64_t>(bytes.size()), 1, &error);
+    if (!source) {
+        std::free(data);
+        zip_error_fini(&error);
+        return bytes;
+    }
+    zip_source_keep(source);
+    zip_t* archive = zip_open_from_source(source, 0, &error);
+    zip_error_fini(&error);
+    if (!archive) {
+        zip_source_free(source);
+        return bytes;
+    }
+    std::vector<QByteArray> replaced; // the new parts must live until the archive is written
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw_name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        const QString name = raw_name ? QString::fromUtf8(raw_name) : QString();
+        const qsizetype rels_folder = name.lastIndexOf(QStringLiteral("_rels/"));
+        if (!name.endsWith(QStringLiteral(".rels")) || rels_folder < 0) continue;
+        zip_stat_t stat;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+            stat.size > 16 * 1024 * 1024)
+            continue;
+        QByteArray text(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!file) continue;
+        const zip_int64_t read = zip_fread(file, text.data(), stat.size);
+        zip_fclose(file);
+        if (read != static_cast<zip_int64_t>(stat.size)) continue;
+        // Targets are relative to the folder that holds the _rels folder.
+        const QByteArray base = "Target=\"/" + name.left(rels_folder).toUtf8();
+        if (!text.contains(base)) continue;
+        text.replace(base, "Target=\"");
+        replaced.push_back(text);
+        zip_source_t* part = zip_source_buffer(archive, replaced.back().constData(),
+                                               static_cast<zip_uint64_t>(replaced.back().size()), 0);
+        if (!part || zip_file_replace(archive, static_cast<zip_uint64_t>(i), part, 0) != 0) {
+            if (part) zip_source_free(part);
+            zip_discard(archive);
+            zip_source_free(source);
+            return bytes;
+        }
+    }
+    if (replaced.empty()) {
+        zip_discard(archive);
+        zip_source_free(source);
+        return bytes;
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        zip_source_free(source);
+        return bytes;
+    }
+    QByteArray rewritten;
+    zip_stat_t stat;
+    if (zip_source_open(source) == 0) {
+        if (zip_source_stat(source, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+            rewritten.resize(static_cast<qsizetype>(stat.size));
+            if (zip_source_read(source, rewritten.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+                rewritten.clear();
+        }
+        zip_source_close(source);
+    }
+    zip_source_free(source);
+    return rewritten.isEmpty() ? bytes : rewritten;
+}
+
 bool starts_with(const QByteArray& bytes, std::string_view magic)
 {
     return bytes.startsWith(QByteArrayView(magic.data(), static_cast<qsizetype>(magic.size())));
@@ -488,10 +570,11 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path)
         return read_delimited_text(bytes, info.completeBaseName());
     }
     const WorkbookKind kind = check_archive(bytes);
+    const QByteArray workbook = kind == WorkbookKind::Xlsx ? with_relative_targets(bytes) : bytes;
     RawWorkbook book;
     Factory factory(book);
     try {
-        const std::string_view stream(bytes.constData(), static_cast<size_t>(bytes.size()));
+        const std::string_view stream(workbook.constData(), static_cast<size_t>(workbook.size()));
         if (kind == WorkbookKind::Xlsx) {
             orcus::orcus_xlsx filter(&factory);
             filter.read_stream(stream);

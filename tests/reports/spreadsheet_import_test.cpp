@@ -56,6 +56,21 @@ TEST(SpreadsheetImport, TwoSheetsInXlsxAndOdsGiveTheSameColumns)
     }
 }
 
+TEST(SpreadsheetImport, AWorkbookWhoseRelationshipsUseAbsolutePathsGivesItsNumbers)
+{
+    // openpyxl names the sheets' parts "/xl/worksheets/sheet1.xml"; its texts are inline strings, which liborcus
+    // leaves out, so only the numbers come through.
+    const auto sheets = read_spreadsheet_file(fixture("two_sheets_openpyxl.xlsx"));
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].name, QStringLiteral("الف"));
+    QStringList numbers;
+    for (const auto& column : sheets[0].columns)
+        numbers += items_of(column);
+    EXPECT_EQ(numbers, (QStringList{"10.0", "20.25", "30.0", "40.0"}));
+    ASSERT_EQ(sheets[1].columns.size(), 1u);
+    EXPECT_EQ(items_of(sheets[1].columns[0]), (QStringList{"7.0", "8.0", "9.0"}));
+}
+
 TEST(SpreadsheetImport, DelimitedTextChoosesItsDelimiterAndTakesATextHeader)
 {
     const auto csv = read_spreadsheet_file(fixture("one_column.csv"));
