@@ -9,6 +9,8 @@
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -17,29 +19,11 @@
 
 #include <cstdio>
 #include <cstring>
-#if defined(Q_OS_UNIX)
-#include <sys/resource.h>
-#endif
+
+using da::bench::peak_mb;
+using da::bench::wait_until_idle;
 
 namespace {
-
-double peak_mb()
-{
-#if defined(Q_OS_UNIX)
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-#else
-    return 0.0;
-#endif
-}
-
-void wait_until_idle()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
 
 // Answers the open dialog with one path and closes every message box.
 class BenchPrompts : public da::Prompts

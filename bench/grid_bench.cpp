@@ -8,6 +8,8 @@
 #include "app/prompts.h"
 #include "values/ui/entry_grid_view.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -15,32 +17,9 @@
 
 #include <cstdio>
 #include <cstring>
-#if defined(Q_OS_UNIX)
-#include <sys/resource.h>
-#endif
 
-namespace {
-
-// The peak resident memory of this process (Linux reports ru_maxrss in kilobytes); 0 where it is not known.
-double peak_mb()
-{
-#if defined(Q_OS_UNIX)
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-#else
-    return 0.0;
-#endif
-}
-
-void wait_until_idle()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
-
-} // namespace
+using da::bench::peak_mb;
+using da::bench::wait_until_idle;
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 // accuracy of the variance, closed forms for the moments, IEEE behaviour for non-finite values.
 
 #include "analysis/measures.h"
+#include "expect_same.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,6 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 constexpr double largest = std::numeric_limits<double>::max();
 constexpr double tiniest = std::numeric_limits<double>::denorm_min(); // 2^-1074
-
-// Same double, or both NaN; zeros must agree in sign.
-void expect_same(double actual, double expected)
-{
-    if (std::isnan(expected)) {
-        EXPECT_TRUE(std::isnan(actual)) << actual;
-        return;
-    }
-    EXPECT_EQ(actual, expected);
-    EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << actual;
-}
 
 struct ValueCase
 {
