@@ -1,9 +1,12 @@
 #include "app/secondary_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace da {
 
@@ -132,9 +135,17 @@ bool lies_within(const QWidget* widget, const QWidget* ancestor)
 
 bool InputGrab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!is_input_event(event->type()) || !watched->isWidgetType()) return false;
+    if (!is_input_event(event->type())) return false;
     QWidget* holder_window = holder();
     if (!holder_window) return false;
+    if (!watched->isWidgetType()) {
+        // A key shortcut goes to its action, not to a widget: it belongs to the windows the action was added to.
+        auto* action = qobject_cast<QAction*>(watched);
+        if (!action || event->type() != QEvent::Shortcut) return false;
+        const auto owners = action->associatedObjects();
+        return std::none_of(owners.begin(), owners.end(),
+                            [&](QObject* owner) { return owner->isWidgetType() && !eventFilter(owner, event); });
+    }
     auto* target = static_cast<QWidget*>(watched);
     if (lies_within(target, holder_window)) return false;
     // Message boxes and dialogs opened over any window, and pop-ups, keep working; Qt's own modality covers them.

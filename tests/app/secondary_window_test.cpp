@@ -189,5 +189,21 @@ TEST_F(SecondaryWindowTest, ADropOrACommittedCharacterDoesNotReachTheMainWindowU
     EXPECT_EQ(editor->text(), QString());
 }
 
+TEST_F(SecondaryWindowTest, TheMainWindowsShortcutsWaitWhileAnotherWindowHoldsTheGrab)
+{
+    set_entry_texts({QStringLiteral("1"), QStringLiteral("2")});
+    choose(QStringLiteral("clear_all_cells")); // an undoable step
+    open(first, QStringLiteral("first"));
+    // A click on the main window makes it the active one, as a window manager does; its keys must still wait.
+    QApplication::setActiveWindow(app);
+    QTest::keyClick(app.data(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(app->entries().text(0), QString()) << "Ctrl+Z reached the main window's undo under the grab";
+    first->destroy();
+    flush_deletions();
+    QApplication::setActiveWindow(app);
+    QTest::keyClick(app.data(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(app->entries().text(0), QStringLiteral("1")) << "without the grab the shortcut works";
+}
+
 } // namespace
 } // namespace da::testing

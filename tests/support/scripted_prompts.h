@@ -35,6 +35,12 @@ public:
     void answer_yes_no(bool yes) { yes_no_answers_.push_back(yes); }
     // Runs while the next message box is "shown" (e.g. to look at the windows behind it).
     void on_next_message(std::function<void()> hook) { message_hooks_.push_back(std::move(hook)); }
+    // Drops the answers no dialog asked for.
+    void forget_answers()
+    {
+        answers_.clear();
+        yes_no_answers_.clear();
+    }
 
     const std::vector<PromptCall>& calls() const { return calls_; }
     std::vector<PromptCall> messages() const;
