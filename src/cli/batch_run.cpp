@@ -40,7 +40,7 @@ const ImportedColumn& chosen_column(const std::vector<ImportedSheet>& sheets, co
     if (!request.has_sheet && request.column.isEmpty()) {
         if (whole.only) return *whole.only;
         throw usage_failure(
-            QStringLiteral("%1 has more than one column of values; choose one with --column LETTER (and --sheet NAME)")
+            QStringLiteral("%1 has more than one column; choose one with --column LETTER (and --sheet NAME)")
                 .arg(request.input));
     }
     const auto sheet = request.has_sheet ? std::find_if(sheets.begin(), sheets.end(),
@@ -52,7 +52,7 @@ const ImportedColumn& chosen_column(const std::vector<ImportedSheet>& sheets, co
         const ImportDecision within = decide_import(std::span(&*sheet, 1));
         if (!within.refusal.isEmpty()) refuse_input(within.refusal);
         if (within.only) return *within.only;
-        throw usage_failure(QStringLiteral("the sheet %1 has more than one column of values; choose one with "
+        throw usage_failure(QStringLiteral("the sheet %1 has more than one column; choose one with "
                                            "--column LETTER")
                                 .arg(sheet->name));
     }
