@@ -9,6 +9,7 @@
 
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
+#include "reports/data_in.h"
 #include "reports/spreadsheet_import.h"
 #include "reports/ui/column_choice.h"
 #include "values/number_forms.h"
@@ -35,11 +36,6 @@ namespace {
 
 // Entries a computation could not read; distinct from the outlier red and the examined grey.
 const EntryBorder unread_border{QStringLiteral("#FFB000"), 2};
-
-QString load_error(const QString& description)
-{
-    return QStringLiteral("خطا در بارگذاری داده‌ها: %1").arg(description);
-}
 
 bool is_blank(const QString& text)
 {
@@ -149,9 +145,7 @@ void DataAnalyzerApp::mark_unread_entries()
     if (unread.empty())
         read_status_->clear();
     else
-        read_status_->setText(QStringLiteral("{n} مقدار خوانده شد؛ {m} خانه خوانده نشد.")
-                                  .replace(QStringLiteral("{n}"), QString::number(read))
-                                  .replace(QStringLiteral("{m}"), QString::number(unread.size())));
+        read_status_->setText(unread_entries_text(static_cast<std::size_t>(read), unread.size()));
 }
 
 void DataAnalyzerApp::open_data_file(const QString& path)
@@ -165,8 +159,8 @@ void DataAnalyzerApp::open_data_file(const QString& path)
 void DataAnalyzerApp::report_load_failure(const QString& description, const QString& detail)
 {
     // The box says in Persian what is wrong; the technical detail goes to the console only.
-    prompts_.error(this, load_error(description));
-    console_.line(QStringLiteral("%1 (%2)").arg(load_error(description), detail));
+    prompts_.error(this, load_error_text(description));
+    console_.line(QStringLiteral("%1 (%2)").arg(load_error_text(description), detail));
 }
 
 void DataAnalyzerApp::load_json_data_file(const QString& path)
@@ -180,14 +174,8 @@ void DataAnalyzerApp::load_json_data_file(const QString& path)
         entries_->replace_texts({});
         report_load_failure(e.description(), QString::fromUtf8(e.what()));
         return;
-    } catch (const DataFileError& e) {
-        report_load_failure(e.description(), QString::fromUtf8(e.what()));
-        return;
-    } catch (const FileRefused& e) {
-        report_load_failure(QString::fromUtf8(e.what()), QString::fromUtf8(e.what()));
-        return;
     } catch (...) {
-        report_load_failure(QStringLiteral("فایل را نمی‌توان خواند."),
+        report_load_failure(data_file_failure_description(std::current_exception()),
                             describe_exception(std::current_exception()));
         return;
     }
@@ -204,33 +192,16 @@ void DataAnalyzerApp::import_spreadsheet(const QString& path)
     try {
         sheets = read_spreadsheet_file(path);
     } catch (...) {
-        prompts_.error(this, load_error(describe_exception(std::current_exception())));
+        prompts_.error(this, load_error_text(describe_exception(std::current_exception())));
         return;
     }
-    std::size_t used_columns = 0;
-    std::size_t columns_with_numbers = 0;
-    const ImportedColumn* only = nullptr;
-    for (const ImportedSheet& sheet : sheets) {
-        for (const ImportedColumn& column : sheet.columns) {
-            const bool used = !column.items.empty() || column.left_out > 0 || !column.header.isEmpty();
-            used_columns += used ? 1 : 0;
-            if (!column.items.empty()) {
-                ++columns_with_numbers;
-                only = &column;
-            }
-        }
-    }
-    if (used_columns == 0) {
-        prompts_.error(this, load_error(QStringLiteral("برگه خالی است.")));
+    const ImportDecision decision = decide_import(sheets);
+    if (!decision.refusal.isEmpty()) {
+        prompts_.error(this, load_error_text(decision.refusal));
         return;
     }
-    if (columns_with_numbers == 0) {
-        prompts_.error(this, load_error(QStringLiteral("هیچ عددی در برگه نیست.")));
-        return;
-    }
-    // One sheet holding one column of numbers goes straight in.
-    if (sheets.size() == 1 && used_columns == 1) {
-        ImportedColumn column = std::move(*const_cast<ImportedColumn*>(only));
+    if (decision.only) {
+        ImportedColumn column = std::move(*const_cast<ImportedColumn*>(decision.only));
         put_imported_items(std::move(column.items), column.left_out);
         return;
     }
@@ -251,7 +222,7 @@ void DataAnalyzerApp::import_chosen_column()
     if (sheet < 0 || column < 0) return;
     ImportedColumn& chosen = pending_import_[static_cast<std::size_t>(sheet)].columns[static_cast<std::size_t>(column)];
     if (chosen.items.empty()) {
-        prompts_.error(this, load_error(QStringLiteral("هیچ عددی در این ستون نیست.")));
+        prompts_.error(this, load_error_text(no_numbers_in_column_text()));
         return;
     }
     std::vector<QString> items = std::move(chosen.items);
@@ -272,12 +243,7 @@ void DataAnalyzerApp::put_imported_items(std::vector<QString> items, std::size_t
     if (refuse_count(items.size())) return;
     const std::size_t count = items.size();
     change_grid(std::move(items));
-    const QString text =
-        left_out == 0 ? QStringLiteral("{n} مقدار وارد شد.").replace(QStringLiteral("{n}"), QString::number(count))
-                      : QStringLiteral("{n} مقدار وارد شد؛ {m} خانهٔ غیرعددی کنار گذاشته شد.")
-                            .replace(QStringLiteral("{n}"), QString::number(count))
-                            .replace(QStringLiteral("{m}"), QString::number(left_out));
-    prompts_.information(this, text);
+    prompts_.information(this, imported_values_text(count, left_out));
 }
 
 void DataAnalyzerApp::dragEnterEvent(QDragEnterEvent* event)

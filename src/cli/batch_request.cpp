@@ -1,0 +1,205 @@
+#include "cli/batch_request.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <array>
+#include <utility>
+
+namespace da {
+
+namespace {
+
+// The batch options: name, value name (empty for a switch), description and example, in the order --help lists them.
+struct BatchOption
+{
+    const char* name;
+    const char* value;
+    const char* description;
+    const char* example;
+};
+
+constexpr std::array batch_options = {
+    BatchOption{"stats", "FILE", "read the values of a data file (JSON) or a spreadsheet (.xlsx .ods .csv .tsv .txt)",
+                "--stats marks.xlsx"},
+    BatchOption{"sheet", "NAME", "the sheet to read (the first when not given)", "--sheet \"Class 7\""},
+    BatchOption{"column", "LETTER", "the column to read, needed when there is more than one", "--column B"},
+    BatchOption{"options", "LIST", "default (the sixteen measures), all (and the further ones), or measures by number",
+                "--options 1,2,17"},
+    BatchOption{"csv", "OUT", "write the results to a CSV file instead of standard output", "--csv results.csv"},
+    BatchOption{"xlsx", "OUT", "write the results to an Excel workbook", "--xlsx results.xlsx"},
+    BatchOption{"docx", "OUT", "write the Word export window's report of the charts",
+                "--docx report.docx --charts all"},
+    BatchOption{"pdf", "OUT", "write that report as PDF", "--pdf report.pdf --charts Histogram,Boxplot"},
+    BatchOption{"png", "DIR", "write each chart as a PNG picture, named after it, into DIR",
+                "--png pictures --charts ECDF"},
+    BatchOption{"svg", "DIR", "write each chart as an SVG drawing, named after it, into DIR", "--svg . --charts all"},
+    BatchOption{"charts", "LIST", "the charts drawn: all, or their names separated by commas",
+                "--charts \"Violin Plot,Pie Chart\""},
+    BatchOption{"with-table", nullptr, "put the results table into the report", "--with-table"},
+};
+
+QString dashed(const char* name)
+{
+    return QStringLiteral("--") + QLatin1String(name);
+}
+
+AnalysisOptions chosen_options(const QString& text)
+{
+    AnalysisOptions options = default_analysis_options();
+    const std::size_t count = options.size();
+    if (text == QStringLiteral("default") || text == QStringLiteral("all")) {
+        const std::size_t end = text == QStringLiteral("all") ? count : further_options_start;
+        for (std::size_t i = 0; i < count; ++i)
+            options[i].second = i < end;
+        return options;
+    }
+    for (auto& option : options)
+        option.second = false;
+    const QString range_problem =
+        QStringLiteral("--options takes default, all or numbers from 1 to %1 separated by commas, not '%2'")
+            .arg(count)
+            .arg(text);
+    for (const QString& piece : text.split(u',')) {
+        bool is_number = false;
+        const int number = piece.trimmed().toInt(&is_number);
+        if (!is_number || number < 1 || static_cast<std::size_t>(number) > count) throw usage_failure(range_problem);
+        options[static_cast<std::size_t>(number - 1)].second = true;
+    }
+    return options;
+}
+
+} // namespace
+
+BatchFailure usage_failure(const QString& problem)
+{
+    return BatchFailure(exit_usage, QStringLiteral("data-analyzer: %1 (see data-analyzer --help)").arg(problem));
+}
+
+bool BatchRequest::writes_standard_output() const
+{
+    return csv.isEmpty() && xlsx.isEmpty() && docx.isEmpty() && pdf.isEmpty() && png_dir.isEmpty() && svg_dir.isEmpty();
+}
+
+bool BatchRequest::needs_results() const
+{
+    return writes_standard_output() || !csv.isEmpty() || !xlsx.isEmpty() || with_table;
+}
+
+bool BatchRequest::needs_charts() const
+{
+    return !docx.isEmpty() || !pdf.isEmpty() || !png_dir.isEmpty() || !svg_dir.isEmpty();
+}
+
+bool is_batch_command_line(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--")) break;
+        for (const BatchOption& option : batch_options) {
+            const QString name = dashed(option.name);
+            if (argument == name || argument.startsWith(name + u'=')) return true;
+        }
+    }
+    return false;
+}
+
+BatchRequest parse_batch_arguments(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    for (const BatchOption& option : batch_options) {
+        parser.addOption(option.value ? QCommandLineOption(QLatin1String(option.name), {}, QLatin1String(option.value))
+                                      : QCommandLineOption(QLatin1String(option.name)));
+    }
+    if (!parser.parse(QStringList{QStringLiteral("data-analyzer")} + arguments))
+        throw usage_failure(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        throw usage_failure(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
+
+    const auto value = [&parser](const char* name) -> std::pair<QString, bool> {
+        const QStringList values = parser.values(QLatin1String(name));
+        if (values.size() > 1) throw usage_failure(QStringLiteral("%1 is given more than once").arg(dashed(name)));
+        if (values.isEmpty()) return {{}, false};
+        if (values.front().isEmpty()) throw usage_failure(QStringLiteral("%1 needs a value").arg(dashed(name)));
+        return {values.front(), true};
+    };
+
+    BatchRequest request;
+    request.options = chosen_options(QStringLiteral("default"));
+    bool has_input = false;
+    std::tie(request.input, has_input) = value("stats");
+    if (!has_input) throw usage_failure(QStringLiteral("--stats FILE is missing"));
+    std::tie(request.sheet, request.has_sheet) = value("sheet");
+    if (const auto [column, given] = value("column"); given) {
+        static const QRegularExpression letters(QStringLiteral("^[A-Za-z]{1,3}$"));
+        if (!letters.match(column).hasMatch())
+            throw usage_failure(
+                QStringLiteral("--column takes a column's letters, such as A or AB, not '%1'").arg(column));
+        request.column = column.toUpper();
+    }
+    if (const auto [options, given] = value("options"); given) request.options = chosen_options(options);
+    request.csv = value("csv").first;
+    request.xlsx = value("xlsx").first;
+    request.docx = value("docx").first;
+    request.pdf = value("pdf").first;
+    request.png_dir = value("png").first;
+    request.svg_dir = value("svg").first;
+    request.with_table = parser.isSet(QStringLiteral("with-table"));
+    if (const auto [charts, given] = value("charts"); given) {
+        if (charts == QStringLiteral("all")) {
+            request.all_charts = true;
+        } else {
+            for (const QString& name : charts.split(u','))
+                request.charts << name.trimmed();
+        }
+    }
+
+    const bool chart_list = request.all_charts || !request.charts.isEmpty();
+    if (request.needs_charts() && !chart_list)
+        throw usage_failure(QStringLiteral("--docx, --pdf, --png and --svg need --charts"));
+    if (!request.needs_charts() && chart_list)
+        throw usage_failure(QStringLiteral("--charts goes with --docx, --pdf, --png or --svg"));
+    if (request.with_table && request.docx.isEmpty() && request.pdf.isEmpty())
+        throw usage_failure(QStringLiteral("--with-table goes with --docx or --pdf"));
+
+    // Two outputs into one file would leave only the last; pictures of both kinds may share a directory.
+    const std::array<std::pair<const char*, const QString*>, 4> files = {
+        {{"--csv", &request.csv}, {"--xlsx", &request.xlsx}, {"--docx", &request.docx}, {"--pdf", &request.pdf}}};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            if (files[i].second->isEmpty() || files[j].second->isEmpty()) continue;
+            if (QFileInfo(*files[i].second).absoluteFilePath() == QFileInfo(*files[j].second).absoluteFilePath())
+                throw usage_failure(QStringLiteral("%1 and %2 name the same file")
+                                        .arg(QLatin1String(files[i].first), QLatin1String(files[j].first)));
+        }
+    }
+    return request;
+}
+
+QString batch_help_text(const QStringList& chart_names)
+{
+    QString text =
+        QStringLiteral("\nBatch mode: with --stats nothing opens and no display is needed. The results go to "
+                       "standard output,\nas the results CSV file holds them, unless files are named.\n\n");
+    for (const BatchOption& option : batch_options) {
+        QString names = dashed(option.name);
+        if (option.value) names += u' ' + QLatin1String(option.value);
+        text += QStringLiteral("  %1%2\n%3e.g. %4\n")
+                    .arg(names.leftJustified(18), QLatin1String(option.description), QString(20, u' '),
+                         QLatin1String(option.example));
+    }
+    text += QStringLiteral("\nThe measures by number, in the analysis window's order:\n");
+    const AnalysisOptions measures = default_analysis_options();
+    for (std::size_t i = 0; i < measures.size(); ++i)
+        text += QStringLiteral("  %1  %2\n").arg(i + 1, 2).arg(measures[i].first);
+    text += QStringLiteral("\nThe charts: %1.\n").arg(chart_names.join(QStringLiteral(", ")));
+    text += QStringLiteral(
+        "\nEvery file is replaced only once it is complete, and only when every output of the run could be made:\n"
+        "a failure writes nothing. It prints the window's message, or a usage hint, on standard error.\n\n"
+        "Exit status: 0 success, 1 unexpected failure (such as memory running out), 2 wrong command line,\n"
+        "3 the input file gives no values or the charts cannot be drawn, 4 an output cannot be written.\n\n"
+        "Example: data-analyzer --stats marks.xlsx --column B --options all --xlsx results.xlsx\n");
+    return text;
+}
+
+} // namespace da

@@ -1,0 +1,80 @@
+#pragma once
+
+// The batch mode's command line: the options that make the program compute and write without a window, read into
+// one request, and the failure that ends a run with its exit status.
+
+#include "analysis/results.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace da {
+
+// The exit statuses of a batch run, as --help documents them.
+enum ExitStatus : int {
+    exit_success = 0,
+    exit_unexpected = 1, // a failure of none of the kinds below (memory ran out)
+    exit_usage = 2,      // the command line itself is wrong
+    exit_input = 3,      // the input file gives no values, or the charts cannot be drawn from them
+    exit_output = 4,     // an output cannot be made or written
+};
+
+// A batch run ends without writing anything: the exit status, and the one line for standard error (the window's
+// Persian message, or a usage hint).
+class BatchFailure : public std::runtime_error
+{
+public:
+    BatchFailure(ExitStatus status, const QString& message)
+        : std::runtime_error(message.toStdString()), status_(status), message_(message)
+    {
+    }
+    ExitStatus status() const { return status_; }
+    const QString& message() const { return message_; }
+
+private:
+    ExitStatus status_;
+    QString message_;
+};
+
+// The usage failure for `problem`, a hint that points to --help.
+BatchFailure usage_failure(const QString& problem);
+
+struct BatchRequest
+{
+    QString input; // --stats FILE
+    QString sheet; // --sheet NAME, when has_sheet
+    bool has_sheet = false;
+    QString column;          // --column LETTER in capitals; empty when not given
+    AnalysisOptions options; // the measures chosen by --options, the sixteen when not given
+    QString csv;             // each output: its path (a directory for the pictures), empty when not asked for
+    QString xlsx;
+    QString docx;
+    QString pdf;
+    QString png_dir;
+    QString svg_dir;
+    QStringList charts; // --charts as given, in order; empty for "all"
+    bool all_charts = false;
+    bool with_table = false;
+
+    // The results go to standard output when no file is asked for.
+    bool writes_standard_output() const;
+    // Whether the results are computed: for standard output, the CSV, the workbook or the report's table.
+    bool needs_results() const;
+    // Whether charts are drawn (a report or pictures).
+    bool needs_charts() const;
+};
+
+// True when the arguments (without the program's name) hold an option of the batch mode, before any "--".
+bool is_batch_command_line(const QStringList& arguments);
+
+// Reads the batch options from the arguments (without the program's name). Throws a usage BatchFailure for an unknown
+// option, a missing or repeated value, a value out of its range, an argument that is no option, options that do not
+// go together, and two outputs to the same file. Chart names are checked against the catalogue by the caller.
+BatchRequest parse_batch_arguments(const QStringList& arguments);
+
+// The lines of --help about the batch mode: its options, each with an example, and the exit statuses.
+QString batch_help_text(const QStringList& chart_names);
+
+} // namespace da

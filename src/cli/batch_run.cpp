@@ -1,0 +1,222 @@
+#include "cli/batch_run.h"
+
+#include "cli/progress_line.h"
+#include "reports/atomic_file.h"
+#include "reports/data_file.h"
+#include "reports/data_in.h"
+#include "reports/results_xlsx.h"
+#include "reports/spreadsheet_import.h"
+#include "values/failure_text.h"
+#include "values/number_forms.h"
+#include "values/value_list.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace da {
+
+namespace {
+
+[[noreturn]] void refuse_input(const QString& description)
+{
+    throw BatchFailure(exit_input, load_error_text(description));
+}
+
+// The column of a spreadsheet that the request reads, as the import window would have it chosen.
+const ImportedColumn& chosen_column(const std::vector<ImportedSheet>& sheets, const BatchRequest& request)
+{
+    const ImportDecision whole = decide_import(sheets);
+    if (!whole.refusal.isEmpty()) refuse_input(whole.refusal);
+    if (!request.has_sheet && request.column.isEmpty()) {
+        if (whole.only) return *whole.only;
+        throw usage_failure(
+            QStringLiteral("%1 has more than one column; choose one with --column LETTER (and --sheet NAME)")
+                .arg(request.input));
+    }
+    const auto sheet = request.has_sheet ? std::find_if(sheets.begin(), sheets.end(),
+                                                        [&](const ImportedSheet& s) { return s.name == request.sheet; })
+                                         : sheets.begin();
+    if (sheet == sheets.end())
+        refuse_input(QStringLiteral("برگه‌ای به نام «%1» در فایل نیست.").arg(request.sheet));
+    if (request.column.isEmpty()) {
+        const ImportDecision within = decide_import(std::span(&*sheet, 1));
+        if (!within.refusal.isEmpty()) refuse_input(within.refusal);
+        if (within.only) return *within.only;
+        throw usage_failure(QStringLiteral("the sheet %1 has more than one column; choose one with "
+                                           "--column LETTER")
+                                .arg(sheet->name));
+    }
+    const auto column = std::find_if(sheet->columns.begin(), sheet->columns.end(),
+                                     [&](const ImportedColumn& c) { return c.letter == request.column; });
+    if (column == sheet->columns.end() || column->items.empty()) refuse_input(no_numbers_in_column_text());
+    return *column;
+}
+
+std::vector<QString> spreadsheet_items(const BatchRequest& request, const LineWriter& notice)
+{
+    std::vector<ImportedSheet> sheets;
+    try {
+        sheets = read_spreadsheet_file(request.input);
+    } catch (...) {
+        refuse_input(describe_exception(std::current_exception()));
+    }
+    const ImportedColumn& column = chosen_column(sheets, request);
+    if (column.left_out > 0) notice(imported_values_text(column.items.size(), column.left_out));
+    return column.items;
+}
+
+std::vector<QString> data_file_items(const BatchRequest& request)
+{
+    if (request.has_sheet || !request.column.isEmpty())
+        throw usage_failure(
+            QStringLiteral("--sheet and --column choose within a spreadsheet; %1 is a data file").arg(request.input));
+    try {
+        return load_data_file_items(request.input);
+    } catch (...) {
+        refuse_input(data_file_failure_description(std::current_exception()));
+    }
+}
+
+QString failure_of_current_exception()
+{
+    return describe_exception(std::current_exception());
+}
+
+} // namespace
+
+QString csv_save_failure_text()
+{
+    return QStringLiteral("خطا در ذخیره فایل CSV: %1");
+}
+
+QString xlsx_save_failure_text()
+{
+    return QStringLiteral("خطا در ذخیره فایل Excel: %1");
+}
+
+QString file_save_failure_text()
+{
+    return QStringLiteral("خطا در ذخیره فایل: %1");
+}
+
+std::vector<double> read_batch_values(const BatchRequest& request, const LineWriter& notice)
+{
+    const std::vector<QString> items =
+        is_spreadsheet_file(request.input) ? spreadsheet_items(request, notice) : data_file_items(request);
+    ValueList list = read_value_list(items);
+    const auto written = static_cast<std::size_t>(std::count_if(
+        items.begin(), items.end(), [](const QString& text) { return !trim_white_space(text).isEmpty(); }));
+    if (written > list.values.size()) notice(unread_entries_text(list.values.size(), written - list.values.size()));
+    return std::move(list.values);
+}
+
+std::vector<ResultRow> compute_batch_results(const AnalysisOptions& options, std::span<const double> values)
+{
+    try {
+        return layout_result_rows(compute_results(options, values).results);
+    } catch (const InvalidInput& failure) {
+        throw BatchFailure(exit_input, QString::fromUtf8(failure.what()));
+    }
+}
+
+std::vector<OutputFile> result_files(const BatchRequest& request, const std::vector<ResultRow>& rows)
+{
+    std::vector<OutputFile> files;
+    if (!request.csv.isEmpty()) files.push_back({request.csv, format_results_csv(rows), csv_save_failure_text()});
+    if (!request.xlsx.isEmpty()) {
+        try {
+            files.push_back({request.xlsx, format_results_xlsx(rows), xlsx_save_failure_text()});
+        } catch (...) {
+            throw BatchFailure(exit_output, xlsx_save_failure_text().arg(failure_of_current_exception()));
+        }
+    }
+    return files;
+}
+
+void write_output_files(const std::vector<OutputFile>& files)
+{
+    std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+    writers.reserve(files.size());
+    // Until every file is written, a failure leaves each target as it was: the writers remove their temporary files.
+    for (const OutputFile& file : files) {
+        try {
+            writers.push_back(std::make_unique<AtomicFileWriter>(file.path));
+            writers.back()->write(file.bytes.constData(), file.bytes.size());
+        } catch (...) {
+            throw BatchFailure(exit_output, file.failure_text.arg(failure_of_current_exception()));
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            writers[i]->commit();
+        } catch (...) {
+            throw BatchFailure(exit_output, files[i].failure_text.arg(failure_of_current_exception()));
+        }
+    }
+}
+
+void write_standard_output(const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    // The CSV's own CR LF line ends, not the console's translation of them.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    errno = 0;
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0;
+    if (!written) {
+        const QString reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("write error");
+        throw BatchFailure(exit_output, csv_save_failure_text().arg(QStringLiteral("standard output: %1").arg(reason)));
+    }
+}
+
+int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_files, ProgressLine& progress,
+              const LineWriter& error_line)
+{
+    QStringList notices;
+    const LineWriter notice = [&notices](const QString& line) { notices << line; };
+    const auto flush_notices = [&] {
+        progress.finish();
+        for (const QString& line : notices)
+            error_line(line);
+    };
+    try {
+        progress.step(QStringLiteral("reading %1").arg(QFileInfo(request.input).fileName()));
+        const std::vector<double> values = read_batch_values(request, notice);
+        std::vector<ResultRow> rows;
+        if (request.needs_results()) {
+            progress.step(QStringLiteral("computing"));
+            rows = compute_batch_results(request.options, values);
+        }
+        std::vector<OutputFile> files = result_files(request, rows);
+        if (request.needs_charts()) {
+            std::vector<OutputFile> charts = make_chart_files(values, rows, notice);
+            std::move(charts.begin(), charts.end(), std::back_inserter(files));
+        }
+        progress.step(QStringLiteral("writing"));
+        write_output_files(files);
+        if (request.writes_standard_output()) write_standard_output(format_results_csv(rows));
+    } catch (const BatchFailure& failure) {
+        flush_notices();
+        error_line(failure.message());
+        return failure.status();
+    } catch (...) {
+        flush_notices();
+        error_line(QStringLiteral("خطای غیرمنتظره: %1").arg(failure_of_current_exception()));
+        return exit_unexpected;
+    }
+    flush_notices();
+    return exit_success;
+}
+
+} // namespace da

@@ -1,0 +1,67 @@
+#pragma once
+
+// A batch run: the values read as the load command reads them, the results computed as the analysis window
+// computes them, every output made in memory first and only then written, each file atomically.
+
+#include "cli/batch_request.h"
+#include "reports/results_csv.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace da {
+
+class ProgressLine;
+
+using LineWriter = std::function<void(const QString&)>;
+
+// The values of the request's input: a spreadsheet (by content or extension, as loading decides) through the
+// import, with the sheet and column the request names, anything else as a data file. Notices the window would
+// show beside a successful load (cells left out, entries that did not read) go to `notice`. Throws BatchFailure:
+// usage when the file needs a column choice the request does not make or the request chooses a sheet of a data
+// file; input with the window's load message when the file gives no value.
+std::vector<double> read_batch_values(const BatchRequest& request, const LineWriter& notice);
+
+// The rows of the results table for the chosen measures. Throws an input BatchFailure for an empty value list.
+std::vector<ResultRow> compute_batch_results(const AnalysisOptions& options, std::span<const double> values);
+
+// A file a run writes: where, its bytes, and the message a failure to write it shows ("%1" is the failure).
+struct OutputFile
+{
+    QString path;
+    QByteArray bytes;
+    QString failure_text;
+};
+
+// The result files the request asks for: the CSV and the workbook. Throws an output BatchFailure when the workbook
+// cannot be made.
+std::vector<OutputFile> result_files(const BatchRequest& request, const std::vector<ResultRow>& rows);
+
+// Writes every file or, as far as the file system allows, none: each goes to a temporary file beside its target
+// first, and the targets are replaced only once all of them are written. Throws an output BatchFailure naming the
+// first file that failed; no target has been touched then.
+void write_output_files(const std::vector<OutputFile>& files);
+
+// Writes the bytes to standard output. Throws an output BatchFailure when they cannot be written.
+void write_standard_output(const QByteArray& bytes);
+
+// Makes the chart outputs of the request (reports, pictures) from the values and result rows; throws BatchFailure.
+// Notices (charts left out) go to the writer given.
+using ChartFileMaker = std::function<std::vector<OutputFile>(
+    std::span<const double> values, const std::vector<ResultRow>& rows, const LineWriter& notice)>;
+
+// Runs the request: reads, computes, makes every output, then writes. Returns the exit status; a failure's message
+// and the notices go to `error_line`, after the progress line is gone.
+int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_files, ProgressLine& progress,
+              const LineWriter& error_line);
+
+// The text of the window's failure to save a file of the given kind.
+QString csv_save_failure_text();
+QString xlsx_save_failure_text();
+QString file_save_failure_text();
+
+} // namespace da

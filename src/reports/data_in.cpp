@@ -1,0 +1,64 @@
+#include "reports/data_in.h"
+
+#include "reports/atomic_file.h"
+#include "reports/data_file.h"
+
+namespace da {
+
+QString load_error_text(const QString& description)
+{
+    return QStringLiteral("خطا در بارگذاری داده‌ها: %1").arg(description);
+}
+
+QString data_file_failure_description(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataFileError& e) {
+        return e.description();
+    } catch (const FileRefused& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("فایل را نمی‌توان خواند.");
+    }
+}
+
+ImportDecision decide_import(std::span<const ImportedSheet> sheets)
+{
+    std::size_t used_columns = 0;
+    const ImportedColumn* with_numbers = nullptr;
+    for (const ImportedSheet& sheet : sheets) {
+        for (const ImportedColumn& column : sheet.columns) {
+            if (!column.items.empty() || column.left_out > 0 || !column.header.isEmpty()) ++used_columns;
+            if (!column.items.empty()) with_numbers = &column;
+        }
+    }
+    if (used_columns == 0) return {QStringLiteral("برگه خالی است."), nullptr};
+    if (!with_numbers) return {QStringLiteral("هیچ عددی در برگه نیست."), nullptr};
+    // One sheet holding one column of numbers goes straight in.
+    if (sheets.size() == 1 && used_columns == 1) return {{}, with_numbers};
+    return {};
+}
+
+QString no_numbers_in_column_text()
+{
+    return QStringLiteral("هیچ عددی در این ستون نیست.");
+}
+
+QString imported_values_text(std::size_t count, std::size_t left_out)
+{
+    const QString text = left_out == 0 ? QStringLiteral("{n} مقدار وارد شد.")
+                                       : QStringLiteral("{n} مقدار وارد شد؛ {m} خانهٔ غیرعددی کنار گذاشته شد.");
+    return QString(text)
+        .replace(QStringLiteral("{n}"), QString::number(count))
+        .replace(QStringLiteral("{m}"), QString::number(left_out));
+}
+
+QString unread_entries_text(std::size_t read, std::size_t unread)
+{
+    return QStringLiteral("{n} مقدار خوانده شد؛ {m} خانه خوانده نشد.")
+        .replace(QStringLiteral("{n}"), QString::number(read))
+        .replace(QStringLiteral("{m}"), QString::number(unread));
+}
+
+} // namespace da

@@ -1,0 +1,48 @@
+#pragma once
+
+// What loading a file gives the value entries, apart from the entries themselves: which column a spreadsheet import
+// takes without asking, and the texts of the load's failures and notices. The load command of the window and the
+// command line both follow these rules.
+
+#include "reports/spreadsheet_import.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <exception>
+#include <span>
+#include <vector>
+
+namespace da {
+
+// "Error loading the data: {description}", the message of every load that gives nothing.
+QString load_error_text(const QString& description);
+
+// The description of a failed data-file load for the user: the reader's own description of a file it refused (a
+// DataFileError, a FileRefused), otherwise that the file cannot be read.
+QString data_file_failure_description(std::exception_ptr failure);
+
+// What an import takes from a file's sheets before anyone chooses. A column is used when it holds a value, a
+// left-out cell or a header.
+struct ImportDecision
+{
+    QString refusal;                      // why the file gives nothing (a description); empty otherwise
+    const ImportedColumn* only = nullptr; // the single used column of a single sheet, which goes straight in
+};
+
+// Refuses a file without a used column ("the sheet is empty") and one whose columns hold no value ("there is no
+// number in the sheet"). Otherwise `only` names the column when nothing needs choosing, nullptr when a column must be
+// chosen. `only` points into `sheets`.
+ImportDecision decide_import(std::span<const ImportedSheet> sheets);
+
+// The description for a chosen column that holds no value.
+QString no_numbers_in_column_text();
+
+// The notice after an import: how many values came in and, when some cells were left out, how many.
+QString imported_values_text(std::size_t count, std::size_t left_out);
+
+// The notice of a computation that skipped entries: how many values were read and how many non-blank entries did
+// not read.
+QString unread_entries_text(std::size_t read, std::size_t unread);
+
+} // namespace da
