@@ -28,6 +28,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <new>
 
 namespace da {
 
@@ -73,6 +74,8 @@ void DataAnalyzerApp::build_grid_commands()
             [this](qsizetype position, const std::vector<QString>& pieces) {
                 run([&] { paste_pieces(position, pieces); });
             });
+    // A paste that ran out of memory in the entry reaches the command boundary as any command's would.
+    connect(frame_, &EntryGridView::paste_failed, this, [this] { run([] { throw std::bad_alloc(); }); });
 }
 
 bool DataAnalyzerApp::refuse_count(std::size_t count)
@@ -134,7 +137,7 @@ void DataAnalyzerApp::redo_grid_change()
 
 void DataAnalyzerApp::mark_unread_entries()
 {
-    entries_->clear_border(unread_border);
+    // The list and the border's place are made before any mark changes.
     std::vector<qsizetype> unread;
     const auto& texts = entries_->texts();
     qsizetype read = 0;
@@ -145,7 +148,10 @@ void DataAnalyzerApp::mark_unread_entries()
         else
             unread.push_back(static_cast<qsizetype>(i));
     }
-    entries_->set_borders(unread, std::vector<bool>(unread.size(), true), unread_border, unread_border);
+    const std::vector<bool> marks(unread.size(), true);
+    entries_->prepare_borders({unread_border});
+    entries_->clear_border(unread_border);
+    entries_->set_borders(unread, marks, unread_border, unread_border);
     if (unread.empty())
         read_status_->clear();
     else
@@ -186,6 +192,8 @@ void DataAnalyzerApp::load_json_data_file(const QString& path)
     } catch (const FileRefused& e) {
         report_load_failure(QString::fromUtf8(e.what()), QString::fromUtf8(e.what()));
         return;
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (...) {
         report_load_failure(QStringLiteral("فایل را نمی‌توان خواند."),
                             describe_exception(std::current_exception()));
@@ -203,6 +211,8 @@ void DataAnalyzerApp::import_spreadsheet(const QString& path)
     std::vector<ImportedSheet> sheets;
     try {
         sheets = read_spreadsheet_file(path);
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (...) {
         prompts_.error(this, load_error(describe_exception(std::current_exception())));
         return;
