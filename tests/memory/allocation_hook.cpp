@@ -24,22 +24,32 @@ bool should_fail(std::size_t size) noexcept
     return true;
 }
 
-void* allocate(std::size_t size) noexcept
+void* allocate_unchecked(std::size_t size) noexcept
 {
-    if (should_fail(size)) return nullptr;
     return std::malloc(size > 0 ? size : 1);
 }
 
-// An over-aligned block keeps the start of what malloc gave just before itself, for free_aligned.
-void* allocate_aligned(std::size_t size, std::size_t alignment) noexcept
+void* allocate(std::size_t size) noexcept
 {
     if (should_fail(size)) return nullptr;
+    return allocate_unchecked(size);
+}
+
+// An over-aligned block keeps the start of what malloc gave just before itself, for free_aligned.
+void* allocate_aligned_unchecked(std::size_t size, std::size_t alignment) noexcept
+{
     void* raw = std::malloc(size + alignment + sizeof(void*));
     if (!raw) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
     void* block = reinterpret_cast<void*>((start + alignment - 1) / alignment * alignment);
     static_cast<void**>(block)[-1] = raw;
     return block;
+}
+
+void* allocate_aligned(std::size_t size, std::size_t alignment) noexcept
+{
+    if (should_fail(size)) return nullptr;
+    return allocate_aligned_unchecked(size, alignment);
 }
 
 void free_aligned(void* block) noexcept
@@ -95,13 +105,15 @@ void* operator new[](std::size_t size)
 {
     return allocate_or_throw(size);
 }
+// The nothrow forms are neither counted nor failed: their callers have a way on without the memory (the
+// temporary buffer of std::stable_sort), so such a failure is no failure of the command.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return allocate(size);
+    return allocate_unchecked(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    return allocate(size);
+    return allocate_unchecked(size);
 }
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
@@ -113,11 +125,11 @@ void* operator new[](std::size_t size, std::align_val_t alignment)
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return allocate_aligned(size, static_cast<std::size_t>(alignment));
+    return allocate_aligned_unchecked(size, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return allocate_aligned(size, static_cast<std::size_t>(alignment));
+    return allocate_aligned_unchecked(size, static_cast<std::size_t>(alignment));
 }
 
 void operator delete(void* block) noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
 // This test program replaces the global operator new: it counts the large allocations a command makes and, when
-// armed, fails one of them as a full memory would (std::bad_alloc, or null for the nothrow forms). Qt's strings
+// armed, fails one of them as a full memory would (std::bad_alloc; the nothrow forms are left alone). Qt's strings
 // and lists take their memory with malloc and are not seen; the grid's, the history's, the loader's, the
 // importer's and the computation's own buffers all are.
 

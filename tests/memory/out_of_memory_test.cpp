@@ -207,8 +207,7 @@ protected:
     QLineEdit* open_entry(qsizetype position)
     {
         const QModelIndex index = app->entries().index_of(position);
-        app->frame()->setCurrentIndex(index);
-        app->frame()->edit(index);
+        app->frame()->setCurrentIndex(index); // opens the entry's editor
         return app->frame()->active_editor();
     }
 
