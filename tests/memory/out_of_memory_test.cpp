@@ -264,7 +264,8 @@ TEST_F(OutOfMemoryTest, GridCommandsChangeEverythingOrNothing)
 TEST_F(OutOfMemoryTest, LoadsAndImportsChangeNothingWhenMemoryRunsOut)
 {
     // Made by Python: the data file by its json module, the text file by its csv module, the workbook by openpyxl.
-    run_program(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+    run_program(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral(R"(
 import csv, json, sys, openpyxl
 values = [i * 0.5 for i in range(70000)]
 with open(sys.argv[1], "w") as f:
@@ -275,9 +276,12 @@ book = openpyxl.Workbook()
 for v in values[:30000]:
     book.active.append([v])
 book.save(sys.argv[3])
+with open(sys.argv[4], "w") as f:
+    json.dump(["1.5", "9" * 300000], f)
 )"),
-                                                     out("values.json"), out("values.csv"), out("values.xlsx")});
-    for (const char* name : {"values.json", "values.csv", "values.xlsx"}) {
+                 out("values.json"), out("values.csv"), out("values.xlsx"), out("long_text.json")});
+    // The long text grows the reader's own stack.
+    for (const char* name : {"values.json", "values.csv", "values.xlsx", "long_text.json"}) {
         const QString path = out(QString::fromUtf8(name));
         fail_each_large_allocation({name, [&] { prepare_grid(50'000); },
                                     [&] {
