@@ -28,13 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <cstdint>
-#include <cstdio>
 
 #if defined(Q_OS_LINUX)
 #include <sys/resource.h>
@@ -354,7 +354,8 @@ TEST(AddressLimit, DISABLED_LargestGridInChild)
     getrlimit(RLIMIT_AS, &old_limit);
     const std::uint64_t used = address_space_in_use();
     rlimit limit = old_limit;
-    limit.rlim_cur = static_cast<rlim_t>(used + static_cast<std::uint64_t>(headroom) * megabyte);
+    limit.rlim_cur =
+        std::min(static_cast<rlim_t>(used + static_cast<std::uint64_t>(headroom) * megabyte), old_limit.rlim_max);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
     prompts.answer(QStringLiteral("10000000"));
     find_named<QAction>(&app, QStringLiteral("add_entries"))->trigger();
