@@ -11,37 +11,62 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <memory>
+#include <new>
+
 namespace da {
 
 void DataAnalyzerApp::calculate()
 {
+    // Everything is computed into locals first: a computation that runs out of memory leaves the grid's marks and
+    // the results as they were.
     const ValueList data = get_data();
-    mark_unread_entries();
     if (data.empty()) {
+        mark_unread_entries();
         prompts_.error(this, no_data_entered_text());
         return;
     }
-    set_results({});
+    Computation computation;
     try {
-        Computation computation = compute_results(analysis_options, data.values);
-        if (computation.outliers_examined)
-            entries_->set_borders(data.positions, computation.is_outlier, EntryBorder{QStringLiteral("red"), 2},
-                                  EntryBorder{QStringLiteral("#979DA2"), 1});
-        set_results(std::move(computation.results));
+        computation = compute_results(analysis_options, data.values);
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (const InvalidInput& failure) {
+        mark_unread_entries();
+        set_results({}, {});
         prompts_.error(this, QString::fromUtf8(failure.what()));
+        return;
     } catch (...) {
+        mark_unread_entries();
+        set_results({}, {});
         prompts_.error(this, QStringLiteral("خطای غیرمنتظره: %1").arg(describe_exception(std::current_exception())));
+        return;
     }
+    const EntryBorder outlier{QStringLiteral("red"), 2};
+    const EntryBorder examined{QStringLiteral("#979DA2"), 1};
+    entries_->prepare_borders({outlier, examined});
+    ResultTableRows rows = result_table_rows(computation.results);
+    mark_unread_entries();
+    if (computation.outliers_examined) entries_->set_borders(data.positions, computation.is_outlier, outlier, examined);
+    set_results(std::move(computation.results), std::move(rows));
 }
 
-void DataAnalyzerApp::set_results(std::vector<Result> results)
+DataAnalyzerApp::ResultTableRows DataAnalyzerApp::result_table_rows(const std::vector<Result>& results)
 {
+    ResultTableRows rows;
+    for (const auto& row : layout_result_rows(results))
+        rows.push_back(std::make_unique<QTreeWidgetItem>(QStringList{row[0], row[1], row[2], row[3]}));
+    return rows;
+}
+
+void DataAnalyzerApp::set_results(std::vector<Result> results, ResultTableRows rows)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
     results_ = std::move(results);
     result_tree_->clear();
-    QList<QTreeWidgetItem*> items;
-    for (const auto& row : layout_result_rows(results_))
-        items << new QTreeWidgetItem(QStringList{row[0], row[1], row[2], row[3]});
+    for (auto& row : rows)
+        items << row.release();
     result_tree_->addTopLevelItems(items);
 }
 

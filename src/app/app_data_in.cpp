@@ -29,6 +29,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <new>
 
 namespace da {
 
@@ -69,6 +70,8 @@ void DataAnalyzerApp::build_grid_commands()
             [this](qsizetype position, const std::vector<QString>& pieces) {
                 run([&] { paste_pieces(position, pieces); });
             });
+    // A paste that ran out of memory in the entry reaches the command boundary as any command's would.
+    connect(frame_, &EntryGridView::paste_failed, this, [this] { run([] { throw std::bad_alloc(); }); });
 }
 
 bool DataAnalyzerApp::refuse_count(std::size_t count)
@@ -130,7 +133,7 @@ void DataAnalyzerApp::redo_grid_change()
 
 void DataAnalyzerApp::mark_unread_entries()
 {
-    entries_->clear_border(unread_border);
+    // The list and the border's place are made before any mark changes.
     std::vector<qsizetype> unread;
     const auto& texts = entries_->texts();
     qsizetype read = 0;
@@ -141,7 +144,10 @@ void DataAnalyzerApp::mark_unread_entries()
         else
             unread.push_back(static_cast<qsizetype>(i));
     }
-    entries_->set_borders(unread, std::vector<bool>(unread.size(), true), unread_border, unread_border);
+    const std::vector<bool> marks(unread.size(), true);
+    entries_->prepare_borders({unread_border});
+    entries_->clear_border(unread_border);
+    entries_->set_borders(unread, marks, unread_border, unread_border);
     if (unread.empty())
         read_status_->clear();
     else
@@ -174,6 +180,8 @@ void DataAnalyzerApp::load_json_data_file(const QString& path)
         entries_->replace_texts({});
         report_load_failure(e.description(), QString::fromUtf8(e.what()));
         return;
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (...) {
         report_load_failure(data_file_failure_description(std::current_exception()),
                             describe_exception(std::current_exception()));
@@ -191,6 +199,8 @@ void DataAnalyzerApp::import_spreadsheet(const QString& path)
     std::vector<ImportedSheet> sheets;
     try {
         sheets = read_spreadsheet_file(path);
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (...) {
         prompts_.error(this, load_error_text(describe_exception(std::current_exception())));
         return;

@@ -10,6 +10,8 @@
 #include "reports/results_xlsx.h"
 #include "values/ui/entry_model.h"
 
+#include <new>
+
 namespace da {
 
 namespace {
@@ -37,6 +39,8 @@ void DataAnalyzerApp::save_results_to_csv()
             save_results_xlsx(*path, layout_result_rows(results_));
         else
             save_results_csv(*path, layout_result_rows(results_));
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (...) {
         prompts_.error(this, (workbook ? QStringLiteral("خطا در ذخیره فایل Excel: %1")
                                        : QStringLiteral("خطا در ذخیره فایل CSV: %1"))
@@ -54,6 +58,8 @@ void DataAnalyzerApp::save_data()
     if (!path) return;
     try {
         save_data_file(*path, data.values);
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (...) {
         prompts_.error(this, QStringLiteral("خطا در ذخیره داده‌ها: %1").arg(described_failure()));
         return;

@@ -24,6 +24,8 @@
 
 #include <qcustomplot.h>
 
+#include <new>
+
 namespace da {
 
 bool is_pdf_path(const QString& path)
@@ -85,6 +87,8 @@ void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QS
             if (!path || !chart) return;
             try {
                 write_file_atomically(*path, chart_image_bytes(*chart, chart_image_format(*path), chart_name));
+            } catch (const std::bad_alloc&) {
+                throw; // the command boundary shows the memory box
             } catch (...) {
                 app.prompts().error(
                     app.message_parent(),

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <new>
+
 namespace da {
 
 namespace {
@@ -95,6 +97,8 @@ void DataAnalyzerApp::save_plots_to_word()
         pdf = is_pdf_path(*path);
         save_report_file(document, *path);
         prompts_.information(message_parent(), report_saved(*path, pictured, charts.size()));
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (...) {
         const QString failure = current_failure();
         prompts_.error(message_parent(), (pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1")
@@ -162,6 +166,8 @@ void DataAnalyzerApp::save_selected_plots_to_word()
     if (!path) return;
     try {
         save_report_file(document, *path);
+    } catch (const std::bad_alloc&) {
+        throw; // the command boundary shows the memory box
     } catch (...) {
         prompts_.error(message_parent(), QStringLiteral("خطا در ذخیره فایل: %1").arg(current_failure()));
         return;

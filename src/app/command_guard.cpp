@@ -2,12 +2,26 @@
 
 #include "app/console.h"
 
+#include <new>
+
 namespace da {
 
-void run_command(Console& console, const std::function<void()>& command) noexcept
+QString out_of_memory_text()
+{
+    return QStringLiteral("حافظه کافی نیست؛ کار انجام نشد.");
+}
+
+void run_command(Console& console, const std::function<void()>& command,
+                 const std::function<void()>& out_of_memory) noexcept
 {
     try {
-        command();
+        try {
+            command();
+        } catch (const std::bad_alloc&) {
+            // The memory the command held is free again by now, so the box has room to open.
+            if (!out_of_memory) throw;
+            out_of_memory();
+        }
     } catch (...) {
         try {
             console.line(

@@ -2,7 +2,8 @@
 
 // Qt does not let an exception pass through its event loop. Every command started from a menu item, a button
 // or a close button runs inside run_command, which reports what the command left unhandled on the console and
-// lets the event loop go on.
+// lets the event loop go on. A command that runs out of memory (std::bad_alloc) has changed nothing: every change
+// of state takes its memory before it commits. The boundary tells the user so, through `out_of_memory`.
 
 #include "values/failure_text.h"
 
@@ -15,6 +16,10 @@ namespace da {
 
 class Console;
 
-void run_command(Console& console, const std::function<void()>& command) noexcept;
+// The text of the error box of a command that ran out of memory.
+QString out_of_memory_text();
+
+void run_command(Console& console, const std::function<void()>& command,
+                 const std::function<void()>& out_of_memory = {}) noexcept;
 
 } // namespace da

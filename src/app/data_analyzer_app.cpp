@@ -73,7 +73,7 @@ DataAnalyzerApp::~DataAnalyzerApp() = default;
 
 void DataAnalyzerApp::run(const std::function<void()>& command)
 {
-    run_command(console_, command);
+    run_command(console_, command, [this] { prompts_.error(message_parent(), out_of_memory_text()); });
 }
 
 std::function<void(const QString&)> DataAnalyzerApp::console_line()

@@ -27,6 +27,7 @@ class QFrame;
 class QPushButton;
 class QScrollBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace da {
 
@@ -132,7 +133,8 @@ public:
     // Orderly shutdown, bound to the main window's close button.
     void on_closing();
 
-    // Runs a command inside the boundary that reports what it leaves unhandled on the console.
+    // Runs a command inside the boundary that reports what it leaves unhandled on the console, and shows the memory
+    // error box when it ran out of memory.
     void run(const std::function<void()>& command);
     // The window over which a message of the running command appears: the window holding the input grab, or
     // the main window.
@@ -152,7 +154,10 @@ private:
     QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)(), const QString& name);
     void connect_command(QPushButton* button, void (DataAnalyzerApp::*operation)());
     void destroy_open_windows();
-    void set_results(std::vector<Result> results);
+    // The results table's rows, made before anything changes; setting the results then takes no memory to speak of.
+    using ResultTableRows = std::vector<std::unique_ptr<QTreeWidgetItem>>;
+    static ResultTableRows result_table_rows(const std::vector<Result>& results);
+    void set_results(std::vector<Result> results, ResultTableRows rows);
     void build_grid_commands();
     void mark_unread_entries();
     void load_json_data_file(const QString& path);

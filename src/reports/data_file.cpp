@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -102,6 +103,25 @@ namespace {
 
 constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
                                  rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag;
+
+// The reader's stack (a whole string's text at a time) through operator new: running out of memory throws
+// std::bad_alloc, where RapidJSON's own allocator would hand back null for the reader to write through.
+class ReaderStackAllocator
+{
+public:
+    static const bool kNeedFree = true;
+    void* Malloc(std::size_t size) { return size > 0 ? ::operator new(size) : nullptr; }
+    void* Realloc(void* original, std::size_t original_size, std::size_t new_size)
+    {
+        void* moved = Malloc(new_size);
+        if (original && moved) std::memcpy(moved, original, std::min(original_size, new_size));
+        Free(original);
+        return moved;
+    }
+    static void Free(void* block) { ::operator delete(block); }
+};
+
+using Reader = rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ReaderStackAllocator>;
 
 bool is_digit(char c)
 {
@@ -655,7 +675,7 @@ std::vector<QString> read_data_file_items(const QByteArray& bytes, std::size_t m
         rapidjson::MemoryStream stream(data, size);
         ItemCollector collector(bytes.constData(), stream, max_items);
         collector.expect_bytes(size);
-        rapidjson::Reader reader;
+        Reader reader;
         const rapidjson::ParseResult result = reader.Parse<parse_flags>(stream, collector);
         return std::tuple(result, std::move(collector.items()), collector.root(), collector.error(), stream.Tell());
     };

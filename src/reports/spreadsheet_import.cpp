@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -426,7 +427,7 @@ QByteArray with_relative_targets(const QByteArray& bytes)
     // Closing the archive writes the rewritten one into this source, which is read back then. The source owns its
     // copy of the bytes (libzip frees it), as a buffer source that is written to must.
     void* data = std::malloc(static_cast<std::size_t>(bytes.size()));
-    if (!data) return bytes;
+    if (!data) throw std::bad_alloc(); // read without the copy, the sheets would seem empty
     std::memcpy(data, bytes.constData(), static_cast<std::size_t>(bytes.size()));
     zip_source_t* source = zip_source_buffer_create(data, static_cast<zip_uint64_t>(bytes.size()), 1, &error);
     if (!source) {
@@ -548,6 +549,8 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
         parser.parse();
     } catch (const SpreadsheetError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw; // running out of memory says nothing about the file
     } catch (const std::exception&) {
         refuse(corrupt_text());
     }
@@ -584,6 +587,8 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path)
         }
     } catch (const SpreadsheetError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw; // running out of memory says nothing about the file
     } catch (const std::exception&) {
         refuse(corrupt_text());
     }

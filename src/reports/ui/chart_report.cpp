@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -74,6 +75,8 @@ std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChar
             figures.push_back(section.figure);
             paths.push_back(section.path);
             rendered.push_back(&section);
+        } catch (const std::bad_alloc&) {
+            throw; // not a fault of this chart: the whole report stops, and its command says why
         } catch (...) {
             section.failure = describe_exception(std::current_exception());
             section.drawn.reset();
@@ -98,6 +101,8 @@ std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChar
             } else if (section.failure.isEmpty()) {
                 add_report_chart(document, name, section.path);
             }
+        } catch (const std::bad_alloc&) {
+            throw; // not a fault of this chart: the whole report stops, and its command says why
         } catch (...) {
             section.failure = describe_exception(std::current_exception());
         }

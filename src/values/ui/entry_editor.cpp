@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <new>
+
 namespace da {
 
 EntryEditor::EntryEditor(QWidget* parent) : QLineEdit(parent) {}
@@ -18,7 +20,14 @@ void EntryEditor::paste_clipboard()
 {
     if (isReadOnly()) return;
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    std::vector<QString> pieces = split_pasted_text(text);
+    std::vector<QString> pieces;
+    try {
+        pieces = split_pasted_text(text);
+    } catch (const std::bad_alloc&) {
+        // Nothing has changed; an event handler is no place for the exception.
+        Q_EMIT paste_failed();
+        return;
+    }
     if (pieces.size() <= 1) {
         paste();
         return;

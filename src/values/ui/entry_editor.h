@@ -23,6 +23,8 @@ public:
 
 Q_SIGNALS:
     void pieces_pasted(const std::vector<QString>& pieces);
+    // A paste that ran out of memory while it split the text; nothing was pasted.
+    void paste_failed();
 
 protected:
     bool event(QEvent* event) override;

@@ -22,6 +22,11 @@ namespace {
 
 constexpr int cell_margin = 5;
 
+// The row header keeps an eight-byte record per row (Qt 6) in a list that may double its room as it grows. The
+// model takes this much before it changes its count, so that the header's share cannot run out after the model
+// has changed, where Qt could neither report it nor undo the change.
+constexpr std::size_t header_bytes_per_row = 16;
+
 QString entry_label(const QModelIndex& index)
 {
     return QStringLiteral("مقدار %1:").arg(index.data(EntryModel::EntryNumberRole).toLongLong());
@@ -129,6 +134,7 @@ QWidget* EntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     const qsizetype position = static_cast<const EntryModel*>(index.model())->position_of(index);
     connect(editor, &EntryEditor::pieces_pasted, self,
             [self, position](const std::vector<QString>& pieces) { Q_EMIT self->pieces_pasted(position, pieces); });
+    connect(editor, &EntryEditor::paste_failed, self, &EntryDelegate::paste_failed);
     apply_border(editor, index);
     editor_ = editor;
     return editor;
@@ -171,6 +177,7 @@ EntryGridView::EntryGridView(EntryModel* model, QWidget* parent)
     : QTableView(parent), model_(model), delegate_(new EntryDelegate(this))
 {
     setModel(model_);
+    model_->set_view_bytes_per_row(header_bytes_per_row);
     setItemDelegate(delegate_);
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -194,6 +201,7 @@ EntryGridView::EntryGridView(EntryModel* model, QWidget* parent)
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &EntryGridView::close_active_editor);
     connect(model_, &QAbstractItemModel::modelReset, this, &EntryGridView::on_model_reset);
     connect(delegate_, &EntryDelegate::pieces_pasted, this, &EntryGridView::pieces_pasted);
+    connect(delegate_, &EntryDelegate::paste_failed, this, &EntryGridView::paste_failed);
     apply_metrics();
 }
 

@@ -42,6 +42,8 @@ public:
 Q_SIGNALS:
     // A paste of several pieces into the entry at `position`.
     void pieces_pasted(qsizetype position, const std::vector<QString>& pieces);
+    // A paste that ran out of memory before it was made.
+    void paste_failed();
 
 private:
     void apply_border(QLineEdit* editor, const QModelIndex& index) const;
@@ -76,6 +78,8 @@ public:
 Q_SIGNALS:
     // A paste of several pieces into the entry at `position`; the owner of the grid decides what it becomes.
     void pieces_pasted(qsizetype position, const std::vector<QString>& pieces);
+    // A paste that ran out of memory before it was made; the owner of the grid tells the user.
+    void paste_failed();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,9 +1,38 @@
 #include "values/ui/entry_model.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace da {
+
+namespace {
+
+// Address space held on behalf of the views while the model changes its count. Called through operator new
+// itself, which a compiler may not leave out as it may an unused new-expression.
+class ViewReserve
+{
+public:
+    explicit ViewReserve(std::size_t bytes) : block_(bytes > 0 ? ::operator new(bytes) : nullptr) {}
+    ~ViewReserve() { release(); }
+    ViewReserve(const ViewReserve&) = delete;
+    ViewReserve& operator=(const ViewReserve&) = delete;
+    void release() noexcept
+    {
+        ::operator delete(block_);
+        block_ = nullptr;
+    }
+
+private:
+    void* block_;
+};
+
+qsizetype rows_for(std::size_t count)
+{
+    return static_cast<qsizetype>((count + entries_per_row - 1) / entries_per_row);
+}
+
+} // namespace
 
 EntryModel::EntryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -16,11 +45,23 @@ std::optional<EntryBorder> EntryModel::border(qsizetype position) const
 
 void EntryModel::reset(qsizetype count)
 {
-    beginResetModel();
     // Fresh vectors rather than assign(): a smaller grid gives its memory back.
-    std::vector<QString>(static_cast<size_t>(count)).swap(texts_);
-    std::vector<std::uint16_t>(static_cast<size_t>(count), 0).swap(border_ids_);
-    border_table_.assign(1, EntryBorder{});
+    std::vector<QString> texts(static_cast<size_t>(count));
+    reset_to(texts);
+}
+
+void EntryModel::reset_to(std::vector<QString>& texts)
+{
+    // Everything is allocated first; from beginResetModel on nothing can fail, so the views never see a model
+    // that is half changed.
+    std::vector<std::uint16_t> border_ids(texts.size(), 0);
+    std::vector<EntryBorder> border_table(1);
+    ViewReserve reserve(static_cast<std::size_t>(rows_for(texts.size())) * view_bytes_per_row_);
+    beginResetModel();
+    texts_.swap(texts);
+    border_ids_.swap(border_ids);
+    border_table_.swap(border_table);
+    reserve.release();
     endResetModel();
 }
 
@@ -35,7 +76,7 @@ void EntryModel::set_text(qsizetype position, const QString& text)
 
 void EntryModel::replace_texts(std::vector<QString> texts)
 {
-    texts.resize(texts_.size());
+    texts.resize(texts_.size()); // before anything changes
     texts_.swap(texts);
     notify_all_changed({Qt::DisplayRole, Qt::EditRole});
 }
@@ -48,11 +89,7 @@ void EntryModel::swap_texts(std::vector<QString>& texts)
         notify_all_changed({Qt::DisplayRole, Qt::EditRole, BorderColorRole, BorderWidthRole});
         return;
     }
-    beginResetModel();
-    texts_.swap(texts);
-    std::vector<std::uint16_t>(texts_.size(), 0).swap(border_ids_);
-    border_table_.assign(1, EntryBorder{});
-    endResetModel();
+    reset_to(texts);
 }
 
 void EntryModel::clear_border(const EntryBorder& border)
@@ -62,6 +99,13 @@ void EntryModel::clear_border(const EntryBorder& border)
     const auto id = static_cast<std::uint16_t>(found - border_table_.begin());
     std::replace(border_ids_.begin(), border_ids_.end(), id, std::uint16_t{0});
     notify_all_changed({BorderColorRole, BorderWidthRole});
+}
+
+void EntryModel::prepare_borders(std::initializer_list<EntryBorder> borders)
+{
+    // An unused row of the table changes nothing anyone sees.
+    for (const EntryBorder& border : borders)
+        border_id(border);
 }
 
 std::uint16_t EntryModel::border_id(const EntryBorder& border)
@@ -84,6 +128,7 @@ void EntryModel::set_borders(std::span<const qsizetype> positions, const std::ve
                              const EntryBorder& marked, const EntryBorder& unmarked)
 {
     if (positions.empty()) return;
+    // The ids first: they are all that may take memory.
     const std::uint16_t marked_id = border_id(marked);
     const std::uint16_t unmarked_id = border_id(unmarked);
     for (size_t i = 0; i < positions.size(); ++i)

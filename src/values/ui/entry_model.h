@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,6 +42,9 @@ public:
     const std::vector<QString>& texts() const { return texts_; }
 
     // Setters
+    // Every change below takes all the memory it needs before it changes anything: when memory runs out it throws
+    // std::bad_alloc and the model, and every view of it, stay as they were.
+
     // Replaces every entry by `count` empty entries with the normal border.
     void reset(qsizetype count);
     void set_text(qsizetype position, const QString& text);
@@ -55,6 +60,13 @@ public:
     // `marked` where marks[i] is true and `unmarked` elsewhere.
     void set_borders(std::span<const qsizetype> positions, const std::vector<bool>& marks, const EntryBorder& marked,
                      const EntryBorder& unmarked);
+    // Makes room for these borders, so that setting them afterwards takes no memory: a command that sets several
+    // kinds of border then changes all of them or none.
+    void prepare_borders(std::initializer_list<EntryBorder> borders);
+    // The memory a view keeps per row for its own bookkeeping (a table view's row header keeps a record per row).
+    // A change of count takes that much before it begins and gives it back just before the views hear of it, so
+    // that their share cannot run out once the model has changed.
+    void set_view_bytes_per_row(std::size_t bytes) { view_bytes_per_row_ = bytes; }
 
     // Model position of an entry and back.
     QModelIndex index_of(qsizetype position) const;
@@ -70,12 +82,15 @@ public:
 private:
     std::uint16_t border_id(const EntryBorder& border);
     void notify_all_changed(const QList<int>& roles);
+    // Takes `texts` (any count) with no border highlights, as a model reset; hands the old texts back in them.
+    void reset_to(std::vector<QString>& texts);
 
     std::vector<QString> texts_;
     // Index into border_table_ per entry; 0 is the normal border. Few distinct borders exist, so this is
     // far smaller than a colour and width per entry.
     std::vector<std::uint16_t> border_ids_;
     std::vector<EntryBorder> border_table_{EntryBorder{}};
+    std::size_t view_bytes_per_row_ = 0;
 };
 
 } // namespace da

@@ -22,7 +22,8 @@ public:
 
     explicit GridHistory(EntryModel& model, QObject* parent = nullptr);
 
-    // Replaces every entry text (and the count) by `texts` as one undoable step.
+    // Replaces every entry text (and the count) by `texts` as one undoable step. Undo, redo and this leave the
+    // model and the history as they were when memory runs out (std::bad_alloc).
     void change_texts(std::vector<QString> texts);
 
 private:
