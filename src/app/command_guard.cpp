@@ -6,11 +6,6 @@
 
 namespace da {
 
-QString out_of_memory_text()
-{
-    return QStringLiteral("حافظه کافی نیست؛ کار انجام نشد.");
-}
-
 void run_command(Console& console, const std::function<void()>& command,
                  const std::function<void()>& out_of_memory) noexcept
 {

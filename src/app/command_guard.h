@@ -16,9 +16,6 @@ namespace da {
 
 class Console;
 
-// The text of the error box of a command that ran out of memory.
-QString out_of_memory_text();
-
 void run_command(Console& console, const std::function<void()>& command,
                  const std::function<void()>& out_of_memory = {}) noexcept;
 

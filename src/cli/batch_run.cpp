@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -210,6 +211,10 @@ int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_file
         flush_notices();
         error_line(failure.message());
         return failure.status();
+    } catch (const std::bad_alloc&) {
+        flush_notices();
+        error_line(out_of_memory_text());
+        return exit_unexpected;
     } catch (...) {
         flush_notices();
         error_line(QStringLiteral("خطای غیرمنتظره: %1").arg(failure_of_current_exception()));

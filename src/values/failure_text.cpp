@@ -18,4 +18,9 @@ QString describe_exception(std::exception_ptr error)
     }
 }
 
+QString out_of_memory_text()
+{
+    return QStringLiteral("حافظه کافی نیست؛ کار انجام نشد.");
+}
+
 } // namespace da

@@ -12,4 +12,7 @@ namespace da {
 // "unknown failure" for anything that is no std::exception.
 QString describe_exception(std::exception_ptr error);
 
+// What the user is told when a command or a batch run runs out of memory; nothing was changed.
+QString out_of_memory_text();
+
 } // namespace da
