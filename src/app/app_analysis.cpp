@@ -3,6 +3,7 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "app/long_work.h"
 #include "app/prompts.h"
 
 #include "analysis/ui/analysis_window.h"
@@ -11,25 +12,49 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <exception>
+#include <optional>
+
 namespace da {
 
 void DataAnalyzerApp::calculate()
 {
-    const ValueList data = get_data();
-    mark_unread_entries();
+    // The entries are read and the measures computed on a worker; what the window shows changes only afterwards,
+    // and not at all when the user cancels.
+    close_entry_editor();
+    const AnalysisOptions options = analysis_options;
+    ValueList data;
+    std::optional<Computation> computation;
+    std::exception_ptr failure;
+    try {
+        run_long_work(this, computing_title(), [&](Progress& progress) {
+            data = read_value_list(entries_->texts(), &progress);
+            if (data.empty()) return;
+            try {
+                computation = compute_results(options, data.values, &progress);
+            } catch (const Cancelled&) {
+                throw;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const Cancelled&) {
+        return;
+    }
+    mark_unread_entries(data);
     if (data.empty()) {
         prompts_.error(this, no_data_entered_text());
         return;
     }
     set_results({});
     try {
-        Computation computation = compute_results(analysis_options, data.values);
-        if (computation.outliers_examined)
-            entries_->set_borders(data.positions, computation.is_outlier, EntryBorder{QStringLiteral("red"), 2},
+        if (failure) std::rethrow_exception(failure);
+        if (computation->outliers_examined)
+            entries_->set_borders(data.positions, computation->is_outlier, EntryBorder{QStringLiteral("red"), 2},
                                   EntryBorder{QStringLiteral("#979DA2"), 1});
-        set_results(std::move(computation.results));
-    } catch (const InvalidInput& failure) {
-        prompts_.error(this, QString::fromUtf8(failure.what()));
+        set_results(std::move(computation->results));
+    } catch (const InvalidInput& invalid) {
+        prompts_.error(this, QString::fromUtf8(invalid.what()));
     } catch (...) {
         prompts_.error(this, QStringLiteral("خطای غیرمنتظره: %1").arg(describe_exception(std::current_exception())));
     }
