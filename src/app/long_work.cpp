@@ -171,7 +171,7 @@ void save_in_background(QWidget* parent, const QString& path,
     AtomicFileWriter writer(path);
     run_long_work(parent, saving_title(), [&](Progress& progress) {
         write(writer, progress);
-        writer.flush_to_disk();
+        writer.flush();
     });
     writer.commit();
 }

@@ -91,15 +91,9 @@ void AtomicFileWriter::write(const char* data, qint64 size)
     if (file_->write(data, size) != size) fail(file_->errorString());
 }
 
-void AtomicFileWriter::flush_to_disk()
+void AtomicFileWriter::flush()
 {
     if (!file_->flush()) fail(file_->errorString());
-#ifndef Q_OS_WIN
-    // Errors are left to commit(), which syncs again; a device may not support it at all.
-    if (!in_place_) {
-        [[maybe_unused]] const int status = ::fsync(file_->handle());
-    }
-#endif
 }
 
 void AtomicFileWriter::commit()

@@ -48,9 +48,9 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void write(const char* data, qint64 size);
-    // Puts what was written on the disk, so that commit() has little left to do but the rename (work on a worker
-    // thread ends with it; the commit comes from the thread that decides whether the file is wanted).
-    void flush_to_disk();
+    // Hands what is still buffered to the file, so that commit() has little left to do but the rename (work on a
+    // worker thread ends with it; the commit comes from the thread that decides whether the file is wanted).
+    void flush();
     void commit();
 
 private:
