@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +29,19 @@ std::function<void(Progress&, QDialog&)>& test_hook()
 }
 
 constexpr int bar_steps = 1000;
+
+// One worker thread that stays: the memory it allocated and freed stays at hand for the next work, where a new
+// thread would fault in fresh pages for every large list.
+QThreadPool& worker()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
 
 } // namespace
 
@@ -144,7 +157,7 @@ void LongWork::run_on_worker(const std::function<void(Progress&)>& work)
     begin();
     std::exception_ptr failure;
     std::atomic<bool> finished{false};
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    worker().start([&] {
         try {
             // Every work begins with a check: a cancel that came first stops it before anything is done.
             progress_.check(0.0);
@@ -153,14 +166,12 @@ void LongWork::run_on_worker(const std::function<void(Progress&)>& work)
             failure = std::current_exception();
         }
         finished.store(true);
-    }));
-    // The end of the worker wakes this thread's loop.
-    QObject::connect(
-        worker.get(), &QThread::finished, ticker_.get(), [] {}, Qt::QueuedConnection);
-    worker->start();
+        // Wakes this thread's loop; the application outlives every work.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
     while (!finished.load())
         handle_events(true);
-    worker->wait();
     if (progress_.cancelled()) throw Cancelled();
     if (failure) std::rethrow_exception(failure);
 }
