@@ -2,6 +2,7 @@
 
 #include "analysis/measures.h"
 #include "values/number_forms.h"
+#include "values/progress.h"
 
 #include <cmath>
 #include <optional>
@@ -166,7 +167,7 @@ QString no_data_entered_text()
     return QStringLiteral("هیچ داده‌ای وارد نشده است.");
 }
 
-Computation compute_results(const AnalysisOptions& options, std::span<const double> values)
+Computation compute_results(const AnalysisOptions& options, std::span<const double> values, Progress* progress)
 {
     if (options.size() != option_count)
         throw std::invalid_argument("the analysis selection must hold every option of default_analysis_options");
@@ -174,7 +175,12 @@ Computation compute_results(const AnalysisOptions& options, std::span<const doub
 
     Computation computation;
     SharedWork work(values);
-    const auto selected = [&](Option option) { return options[option].second; };
+    // Each measure takes a pass or two over the values: the token is checked between them.
+    const auto selected = [&](Option option) {
+        if (!options[option].second) return false;
+        check_progress(progress, static_cast<double>(option) / static_cast<double>(option_count));
+        return true;
+    };
     const auto append = [&](Option option, ResultValue value) {
         computation.results.push_back({option_names()[option], std::move(value)});
     };

@@ -16,6 +16,8 @@
 
 namespace da {
 
+class Progress;
+
 // Ordered map from option name to whether that measure is selected. Its order is the order of the check
 // boxes, of evaluation and of the results. Check boxes bind to the bools, so it is never resized.
 using AnalysisOptions = std::vector<std::pair<QString, bool>>;
@@ -72,8 +74,10 @@ struct Computation
 // Evaluates the selected measures on the value list, in option order; mean and median without outliers
 // only together with outlier detection. `options` must hold the sixteen options of
 // default_analysis_options() in that order (std::invalid_argument otherwise). Throws InvalidInput for an
-// empty value list. Results that are not computable say why (Unavailable); they are not failures.
-Computation compute_results(const AnalysisOptions& options, std::span<const double> values);
+// empty value list. Results that are not computable say why (Unavailable); they are not failures. With a token, it
+// is checked before each selected measure (Cancelled when it was cancelled).
+Computation compute_results(const AnalysisOptions& options, std::span<const double> values,
+                            Progress* progress = nullptr);
 
 // Rows of the results table, as texts: label and value of two results per row; an odd last result is followed by
 // two empty texts.

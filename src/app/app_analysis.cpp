@@ -3,6 +3,7 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "app/long_work.h"
 #include "app/prompts.h"
 
 #include "analysis/ui/analysis_window.h"
@@ -11,44 +12,65 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace da {
 
 void DataAnalyzerApp::calculate()
 {
-    // Everything is computed into locals first: a computation that runs out of memory leaves the grid's marks and
-    // the results as they were.
-    const ValueList data = get_data();
+    // The entries are read and the measures computed on a worker, into locals; what the window shows changes only
+    // afterwards, and not at all when the user cancels or memory runs out.
+    close_entry_editor();
+    const AnalysisOptions options = analysis_options;
+    ValueList data;
+    std::optional<Computation> computation;
+    std::exception_ptr failure;
+    try {
+        run_long_work(this, computing_title(), [&](Progress& progress) {
+            data = read_value_list(entries_->texts(), &progress);
+            if (data.empty()) return;
+            try {
+                computation = compute_results(options, data.values, &progress);
+            } catch (const Cancelled&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                throw; // the command boundary shows the memory box
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const Cancelled&) {
+        return;
+    }
     if (data.empty()) {
-        mark_unread_entries();
+        mark_unread_entries(data);
         prompts_.error(this, no_data_entered_text());
         return;
     }
-    Computation computation;
-    try {
-        computation = compute_results(analysis_options, data.values);
-    } catch (const std::bad_alloc&) {
-        throw; // the command boundary shows the memory box
-    } catch (const InvalidInput& failure) {
-        mark_unread_entries();
+    if (failure) {
+        mark_unread_entries(data);
         set_results({}, {});
-        prompts_.error(this, QString::fromUtf8(failure.what()));
-        return;
-    } catch (...) {
-        mark_unread_entries();
-        set_results({}, {});
-        prompts_.error(this, QStringLiteral("خطای غیرمنتظره: %1").arg(describe_exception(std::current_exception())));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const InvalidInput& invalid) {
+            prompts_.error(this, QString::fromUtf8(invalid.what()));
+        } catch (...) {
+            prompts_.error(this,
+                           QStringLiteral("خطای غیرمنتظره: %1").arg(describe_exception(std::current_exception())));
+        }
         return;
     }
     const EntryBorder outlier{QStringLiteral("red"), 2};
     const EntryBorder examined{QStringLiteral("#979DA2"), 1};
     entries_->prepare_borders({outlier, examined});
-    ResultTableRows rows = result_table_rows(computation.results);
-    mark_unread_entries();
-    if (computation.outliers_examined) entries_->set_borders(data.positions, computation.is_outlier, outlier, examined);
-    set_results(std::move(computation.results), std::move(rows));
+    ResultTableRows rows = result_table_rows(computation->results);
+    mark_unread_entries(data);
+    if (computation->outliers_examined)
+        entries_->set_borders(data.positions, computation->is_outlier, outlier, examined);
+    set_results(std::move(computation->results), std::move(rows));
 }
 
 DataAnalyzerApp::ResultTableRows DataAnalyzerApp::result_table_rows(const std::vector<Result>& results)

@@ -5,6 +5,7 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "app/long_work.h"
 #include "app/prompts.h"
 
 #include "reports/atomic_file.h"
@@ -131,19 +132,10 @@ void DataAnalyzerApp::redo_grid_change()
     read_status_->clear();
 }
 
-void DataAnalyzerApp::mark_unread_entries()
+void DataAnalyzerApp::mark_unread_entries(const ValueList& data)
 {
     // The list and the border's place are made before any mark changes.
-    std::vector<qsizetype> unread;
-    const auto& texts = entries_->texts();
-    qsizetype read = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (is_blank(texts[i])) continue;
-        if (parse_value(texts[i]))
-            ++read;
-        else
-            unread.push_back(static_cast<qsizetype>(i));
-    }
+    const std::vector<qsizetype>& unread = data.unread;
     const std::vector<bool> marks(unread.size(), true);
     entries_->prepare_borders({unread_border});
     entries_->clear_border(unread_border);
@@ -151,7 +143,7 @@ void DataAnalyzerApp::mark_unread_entries()
     if (unread.empty())
         read_status_->clear();
     else
-        read_status_->setText(unread_entries_text(static_cast<std::size_t>(read), unread.size()));
+        read_status_->setText(unread_entries_text(data.values.size(), unread.size()));
 }
 
 void DataAnalyzerApp::open_data_file(const QString& path)
@@ -174,7 +166,11 @@ void DataAnalyzerApp::load_json_data_file(const QString& path)
     std::vector<QString> items;
     try {
         // One item past the largest grid is enough to know the file does not fit.
-        items = load_data_file_items(path, static_cast<std::size_t>(max_entry_count) + 1);
+        items = run_long_work(this, loading_title(), [&](Progress& progress) {
+            return load_data_file_items(path, static_cast<std::size_t>(max_entry_count) + 1, &progress);
+        });
+    } catch (const Cancelled&) {
+        return;
     } catch (const DataFileNotAContainer& e) {
         // The document was read but gives no items: the entries have been cleared by then.
         entries_->replace_texts({});
@@ -198,7 +194,10 @@ void DataAnalyzerApp::import_spreadsheet(const QString& path)
 {
     std::vector<ImportedSheet> sheets;
     try {
-        sheets = read_spreadsheet_file(path);
+        sheets = run_long_work(this, importing_title(),
+                               [&](Progress& progress) { return read_spreadsheet_file(path, &progress); });
+    } catch (const Cancelled&) {
+        return;
     } catch (const std::bad_alloc&) {
         throw; // the command boundary shows the memory box
     } catch (...) {

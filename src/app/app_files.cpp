@@ -3,8 +3,10 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "app/long_work.h"
 #include "app/prompts.h"
 
+#include "reports/atomic_file.h"
 #include "reports/data_file.h"
 #include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
@@ -34,11 +36,14 @@ void DataAnalyzerApp::save_results_to_csv()
     const auto path = prompts_.save_file_name(this, {csv_files, xlsx_files, all_files}, QStringLiteral(".csv"));
     if (!path) return;
     const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+    const auto rows = layout_result_rows(results_);
     try {
-        if (workbook)
-            save_results_xlsx(*path, layout_result_rows(results_));
-        else
-            save_results_csv(*path, layout_result_rows(results_));
+        save_in_background(this, *path, [&](AtomicFileWriter& writer, Progress&) {
+            const QByteArray bytes = workbook ? format_results_xlsx(rows) : format_results_csv(rows);
+            writer.write(bytes.constData(), bytes.size());
+        });
+    } catch (const Cancelled&) {
+        return;
     } catch (const std::bad_alloc&) {
         throw; // the command boundary shows the memory box
     } catch (...) {
@@ -53,11 +58,19 @@ void DataAnalyzerApp::save_results_to_csv()
 
 void DataAnalyzerApp::save_data()
 {
-    const ValueList data = get_data();
     const auto path = prompts_.save_file_name(this, {json_files, all_files}, QStringLiteral(".json"));
     if (!path) return;
+    close_entry_editor();
     try {
-        save_data_file(*path, data.values);
+        save_in_background(this, *path, [this](AtomicFileWriter& writer, Progress& progress) {
+            // Reading the entries takes about a third of the time, writing the rest.
+            progress.set_span(0.0, 0.3);
+            const ValueList data = read_value_list(entries_->texts(), &progress);
+            progress.set_span(0.3, 1.0);
+            save_data_file(writer, data.values, &progress);
+        });
+    } catch (const Cancelled&) {
+        return;
     } catch (const std::bad_alloc&) {
         throw; // the command boundary shows the memory box
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "app/app_outputs.h"
 
 #include "app/data_analyzer_app.h"
+#include "app/long_work.h"
 #include "app/prompts.h"
 
 #include "charts/ui/chart_export.h"
@@ -33,12 +34,14 @@ bool is_pdf_path(const QString& path)
     return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
 }
 
-void save_report_file(const DocxDocument& document, const QString& path)
+void save_report_file(QWidget* parent, const DocxDocument& document, const QString& path)
 {
-    if (is_pdf_path(path))
-        save_report_pdf(document, path);
-    else
-        document.save(path);
+    // The PDF is laid out by Qt's text document, which stays on this thread; the Word file is packed on the worker.
+    const QByteArray pdf = is_pdf_path(path) ? report_pdf_bytes(document) : QByteArray();
+    save_in_background(parent, path, [&](AtomicFileWriter& writer, Progress&) {
+        const QByteArray bytes = pdf.isNull() ? document.to_bytes() : pdf;
+        writer.write(bytes.constData(), bytes.size());
+    });
 }
 
 QString report_saved_text(const QString& path)
@@ -86,7 +89,12 @@ void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QS
             const auto path = app.prompts().save_file_name(app.message_parent(), filters, QStringLiteral(".png"));
             if (!path || !chart) return;
             try {
-                write_file_atomically(*path, chart_image_bytes(*chart, chart_image_format(*path), chart_name));
+                const QByteArray bytes = chart_image_bytes(*chart, chart_image_format(*path), chart_name);
+                save_in_background(app.message_parent(), *path, [&bytes](AtomicFileWriter& writer, Progress&) {
+                    writer.write(bytes.constData(), bytes.size());
+                });
+            } catch (const Cancelled&) {
+                return;
             } catch (const std::bad_alloc&) {
                 throw; // the command boundary shows the memory box
             } catch (...) {

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QCustomPlot;
+class QWidget;
 
 namespace da {
 
@@ -18,8 +19,9 @@ struct ChartSelectionParts;
 // Whether a report's path asks for PDF rather than Word (by its extension, case ignored).
 bool is_pdf_path(const QString& path);
 
-// Writes the report to `path` as PDF or as DOCX by the path's extension (FileError, DocxError on failure).
-void save_report_file(const DocxDocument& document, const QString& path);
+// Writes the report to `path` as PDF or as DOCX by the path's extension (FileError, DocxError on failure), the file
+// on a worker thread under a progress dialog over `parent` (Cancelled when the user cancelled).
+void save_report_file(QWidget* parent, const DocxDocument& document, const QString& path);
 
 // The success text for a report written to `path`.
 QString report_saved_text(const QString& path);

@@ -4,17 +4,20 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "app/long_work.h"
 #include "app/prompts.h"
 
 #include "reports/docx_writer.h"
 #include "reports/report_layout.h"
 #include "reports/temp_files.h"
 #include "reports/ui/chart_report.h"
+#include "values/ui/entry_model.h"
 
 #include <QApplication>
 #include <QPushButton>
 
 #include <new>
+#include <optional>
 
 namespace da {
 
@@ -23,16 +26,6 @@ namespace {
 const std::vector<FileFilter> word_filters = {{QStringLiteral("Word files"), QStringLiteral("*.docx")},
                                               {QStringLiteral("PDF files"), QStringLiteral("*.pdf")},
                                               {QStringLiteral("All files"), QStringLiteral("*.*")}};
-
-// The busy cursor while charts are rendered for a report.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // Deletes the report's temporary files however the command ends.
 class TempFilesCleanup
@@ -74,18 +67,21 @@ void DataAnalyzerApp::save_plots_to_word()
     }
     TempFilesCleanup cleanup(*this);
     bool pdf = false;
+    close_entry_editor();
     try {
         DocxDocument document;
-        const ValueList data = get_data();
-        add_report_header(document, data.values);
         std::vector<ReportChart> charts;
         for (const PlotCanvas& shown : plot_canvases)
             charts.push_back({shown.name, nullptr, shown.figure});
         std::size_t pictured = 0;
         {
-            BusyCursor busy;
+            // The charts are widgets: they are drawn here, one by one, while the dialog follows.
+            LongWork work(message_parent(), report_title());
+            const ValueList data =
+                work.run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
+            add_report_header(document, data.values);
             pictured = add_report_charts(document, charts, data.values, {.failed = FailedChart::keep_heading},
-                                         *temp_files_, console_line());
+                                         *temp_files_, console_line(), [&work](double done) { work.step(done); });
         }
         // A report without a single picture is no report: nothing is offered for saving.
         if (pictured == 0) {
@@ -95,8 +91,10 @@ void DataAnalyzerApp::save_plots_to_word()
         const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
         if (!path) return;
         pdf = is_pdf_path(*path);
-        save_report_file(document, *path);
+        save_report_file(message_parent(), document, *path);
         prompts_.information(message_parent(), report_saved(*path, pictured, charts.size()));
+    } catch (const Cancelled&) {
+        return;
     } catch (const std::bad_alloc&) {
         throw; // the command boundary shows the memory box
     } catch (...) {
@@ -136,27 +134,32 @@ void DataAnalyzerApp::save_selected_plots_to_word()
         prompts_.warning(message_parent(), QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
         return;
     }
-    const ValueList data = get_data();
-    if (data.empty()) {
-        prompts_.error(message_parent(),
-                       QStringLiteral("هیچ داده‌ای برای رسم نمودار وجود ندارد."));
-        return;
-    }
+    close_entry_editor();
+    TempFilesCleanup cleanup(*this);
     DocxDocument document;
-    add_report_header(document, data.values);
-    if (word_results_table && !results_.empty()) add_report_results(document, layout_result_rows(results_));
     std::vector<ReportChart> charts;
     for (const ChartSelection* chart : ticked)
         charts.push_back({chart->entry->name, chart->entry, {}});
-
-    TempFilesCleanup cleanup(*this);
     std::size_t pictured = 0;
-    {
-        BusyCursor busy;
+    try {
+        // The charts are widgets: they are drawn here, one by one, while the dialog follows.
+        std::optional<LongWork> work(std::in_place, message_parent(), report_title());
+        const ValueList data =
+            work->run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
+        if (data.empty()) {
+            work.reset();
+            prompts_.error(message_parent(),
+                           QStringLiteral("هیچ داده‌ای برای رسم نمودار وجود ندارد."));
+            return;
+        }
+        add_report_header(document, data.values);
+        if (word_results_table && !results_.empty()) add_report_results(document, layout_result_rows(results_));
         pictured = add_report_charts(
             document, charts, data.values,
             {.width_inches = 8, .height_inches = 6, .plot_settings = plot_settings, .failed = FailedChart::leave_out},
-            *temp_files_, console_line());
+            *temp_files_, console_line(), [&work](double done) { work->step(done); });
+    } catch (const Cancelled&) {
+        return;
     }
     if (pictured == 0) {
         prompts_.error(message_parent(), nothing_drawn);
@@ -165,7 +168,9 @@ void DataAnalyzerApp::save_selected_plots_to_word()
     const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
     if (!path) return;
     try {
-        save_report_file(document, *path);
+        save_report_file(message_parent(), document, *path);
+    } catch (const Cancelled&) {
+        return;
     } catch (const std::bad_alloc&) {
         throw; // the command boundary shows the memory box
     } catch (...) {

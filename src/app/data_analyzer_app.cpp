@@ -4,6 +4,7 @@
 #include "app/app_theme.h"
 #include "app/command_guard.h"
 #include "app/console.h"
+#include "app/long_work.h"
 #include "app/prompts.h"
 #include "charts/ui/figures.h"
 #include "reports/temp_files.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -73,7 +75,28 @@ DataAnalyzerApp::~DataAnalyzerApp() = default;
 
 void DataAnalyzerApp::run(const std::function<void()>& command)
 {
-    run_command(console_, command, [this] { prompts_.error(message_parent(), out_of_memory_text()); });
+    // One command at a time: what the user started while long work runs is not taken up.
+    if (LongWork::under_way()) return;
+    run_command(
+        console_,
+        [&] {
+            try {
+                command();
+            } catch (const Cancelled&) {
+                // The user cancelled long work that the command did not see through itself: nothing changed.
+            }
+        },
+        [this] { prompts_.error(message_parent(), out_of_memory_text()); });
+}
+
+void DataAnalyzerApp::close_entry_editor()
+{
+    // Its text goes into the grid as when the entry is left; then no focus change can write it while work reads.
+    QLineEdit* editor = frame_->active_editor();
+    if (!editor) return;
+    QAbstractItemDelegate* delegate = frame_->itemDelegate();
+    Q_EMIT delegate->commitData(editor);
+    Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 std::function<void(const QString&)> DataAnalyzerApp::console_line()

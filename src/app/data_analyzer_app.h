@@ -159,7 +159,10 @@ private:
     static ResultTableRows result_table_rows(const std::vector<Result>& results);
     void set_results(std::vector<Result> results, ResultTableRows rows);
     void build_grid_commands();
-    void mark_unread_entries();
+    // Frames the entries the computation could not read and says how many there were.
+    void mark_unread_entries(const ValueList& data);
+    // Long work reads the entry texts on a worker thread: an open entry's text goes into the grid before it starts.
+    void close_entry_editor();
     void load_json_data_file(const QString& path);
     void report_load_failure(const QString& description, const QString& detail);
     void import_spreadsheet(const QString& path);

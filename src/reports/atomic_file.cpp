@@ -1,9 +1,13 @@
 #include "reports/atomic_file.h"
 
+#include "values/progress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -87,6 +91,11 @@ void AtomicFileWriter::write(const char* data, qint64 size)
     if (file_->write(data, size) != size) fail(file_->errorString());
 }
 
+void AtomicFileWriter::flush()
+{
+    if (!file_->flush()) fail(file_->errorString());
+}
+
 void AtomicFileWriter::commit()
 {
     if (in_place_) {
@@ -113,7 +122,7 @@ void write_file_atomically(const QString& path, const QByteArray& bytes)
     writer.commit();
 }
 
-QByteArray read_whole_file(const QString& path, qint64 max_size)
+QByteArray read_whole_file(const QString& path, qint64 max_size, Progress* progress, double share)
 {
     const QFileInfo info(path);
     if (info.isDir()) fail_with(path, QStringLiteral("the path is a directory"));
@@ -127,7 +136,24 @@ QByteArray read_whole_file(const QString& path, qint64 max_size)
                 .toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) fail_with(path, file.errorString());
-    QByteArray bytes = file.readAll();
+    if (!progress) {
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) fail_with(path, file.errorString());
+        return bytes;
+    }
+    constexpr qint64 piece = 16 << 20;
+    const qint64 size = file.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        progress->check(share * static_cast<double>(done) / static_cast<double>(size));
+        const qint64 got = file.read(bytes.data() + done, std::min(piece, size - done));
+        if (got < 0) fail_with(path, file.errorString());
+        if (got == 0) break; // the file became shorter while it was read
+        done += got;
+    }
+    bytes.truncate(done);
+    bytes += file.readAll(); // or longer
     if (file.error() != QFileDevice::NoError) fail_with(path, file.errorString());
     return bytes;
 }

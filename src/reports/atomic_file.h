@@ -13,6 +13,8 @@ class QFileDevice;
 
 namespace da {
 
+class Progress;
+
 // A file could not be read or written; what() describes the failure and names the path (UTF-8).
 class FileError : public std::runtime_error
 {
@@ -46,6 +48,9 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void write(const char* data, qint64 size);
+    // Hands what is still buffered to the file, so that commit() has little left to do but the rename (work on a
+    // worker thread ends with it; the commit comes from the thread that decides whether the file is wanted).
+    void flush();
     void commit();
 
 private:
@@ -61,8 +66,10 @@ inline constexpr qint64 max_load_size = qint64(2) * 1024 * 1024 * 1024;
 
 // Reads the whole file. Throws FileError when it cannot be opened or read, when it is no regular file (a pipe, a
 // device: not_a_regular_file_text() is then the whole description) or larger than `max_size` bytes (refused
-// before reading).
-QByteArray read_whole_file(const QString& path, qint64 max_size = max_load_size);
+// before reading). With a token, the file is read in pieces and the token checked after each, the reading taking the
+// first `share` of its fraction.
+QByteArray read_whole_file(const QString& path, qint64 max_size = max_load_size, Progress* progress = nullptr,
+                           double share = 1.0);
 
 // "This is not a regular file", the description of a load from a pipe or a device.
 QString not_a_regular_file_text();

@@ -2,6 +2,7 @@
 
 #include "reports/atomic_file.h"
 #include "values/number_forms.h"
+#include "values/progress.h"
 
 #include <QHash>
 #include <QSet>
@@ -41,7 +42,7 @@ namespace {
 // Writes the file's text in pieces of up to `chunk_size` bytes to `sink`, so that a large file is never held whole
 // in memory on its way to disk. Every text here is ASCII and a line is at most 4 + 24 + 1 + 2 bytes long (the
 // longest number is "-1.7976931348623157e+308").
-template <typename Sink> void write_data_file(std::span<const double> values, Sink&& sink)
+template <typename Sink> void write_data_file(std::span<const double> values, Sink&& sink, Progress* progress = nullptr)
 {
     if (values.empty()) {
         sink("[]", 2);
@@ -59,7 +60,9 @@ template <typename Sink> void write_data_file(std::span<const double> values, Si
     auto put = [&out](std::string_view text) { out = std::copy(text.begin(), text.end(), out); };
     put("[");
     put(newline);
+    ProgressSteps steps(progress, values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
+        steps.step(i);
         const double v = values[i];
         put("    ");
         if (std::isnan(v)) {
@@ -95,8 +98,14 @@ QByteArray format_data_file(std::span<const double> values)
 void save_data_file(const QString& path, std::span<const double> values)
 {
     AtomicFileWriter writer(path);
-    write_data_file(values, [&writer](const char* data, qsizetype size) { writer.write(data, size); });
+    save_data_file(writer, values);
     writer.commit();
+}
+
+void save_data_file(AtomicFileWriter& writer, std::span<const double> values, Progress* progress)
+{
+    write_data_file(
+        values, [&writer](const char* data, qsizetype size) { writer.write(data, size); }, progress);
 }
 
 namespace {
@@ -276,8 +285,9 @@ class ItemCollector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Ite
 public:
     enum class Root { None, Array, Object, String, Number, Boolean, Null };
 
-    ItemCollector(const char* original, const rapidjson::MemoryStream& stream, std::size_t max_items)
-        : original_(original), stream_(stream), max_items_(max_items)
+    ItemCollector(const char* original, const rapidjson::MemoryStream& stream, std::size_t max_items,
+                  Progress* progress, double from)
+        : original_(original), stream_(stream), max_items_(max_items), progress_(progress), from_(from)
     {
     }
 
@@ -314,6 +324,7 @@ public:
 
     bool String(const char* str, rapidjson::SizeType length, bool)
     {
+        step();
         if (!check_unicode(str, length)) return false;
         if (depth_ == 0) {
             root_ = Root::String;
@@ -335,6 +346,7 @@ public:
 
     bool Key(const char* str, rapidjson::SizeType length, bool)
     {
+        step();
         if (!check_unicode(str, length)) return false;
         if (depth_ == 1) {
             if (items_.size() < max_items_) {
@@ -356,6 +368,14 @@ public:
     bool EndObject(rapidjson::SizeType) { return end_container(); }
 
 private:
+    // Every few thousand values the token learns how far into the bytes the reader has come.
+    void step()
+    {
+        if (!progress_ || (++steps_ & 0x3FFF) != 0) return;
+        const double size = static_cast<double>(stream_.size_);
+        progress_->check(from_ + (1.0 - from_) * static_cast<double>(stream_.Tell()) / size);
+    }
+
     bool check_unicode(const char* str, std::size_t length)
     {
         if (!holds_surrogate(str, length)) return true;
@@ -365,6 +385,7 @@ private:
 
     bool scalar(const QString& text, Root kind)
     {
+        step();
         if (depth_ == 0)
             root_ = kind;
         else if (depth_ == 1 && root_ == Root::Array && items_.size() < max_items_)
@@ -376,6 +397,7 @@ private:
 
     bool start_container(bool object)
     {
+        step();
         // The values are one flat list; deeper lists only become an entry's text. Without a bound, every level of a
         // hostile [[[...]]] would cost a node of its own.
         if (depth_ >= max_data_file_nesting) {
@@ -542,6 +564,9 @@ private:
     const char* original_;
     const rapidjson::MemoryStream& stream_;
     std::size_t max_items_;
+    Progress* progress_;
+    double from_;
+    std::size_t steps_ = 0;
 
     Root root_ = Root::None;
     std::size_t depth_ = 0;
@@ -663,7 +688,8 @@ std::pair<qsizetype, qsizetype> line_and_column(const QByteArray& bytes, std::si
 
 } // namespace
 
-std::vector<QString> read_data_file_items(const QByteArray& bytes, std::size_t max_items)
+std::vector<QString> read_data_file_items(const QByteArray& bytes, std::size_t max_items, Progress* progress,
+                                          double from)
 {
     if (bytes.isEmpty()) parse_failure(QStringLiteral("فایل خالی است."), QStringLiteral("the file is empty"));
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -673,7 +699,7 @@ std::vector<QString> read_data_file_items(const QByteArray& bytes, std::size_t m
     const auto size = std::size_t(bytes.size());
     auto parse = [&](const char* data) {
         rapidjson::MemoryStream stream(data, size);
-        ItemCollector collector(bytes.constData(), stream, max_items);
+        ItemCollector collector(bytes.constData(), stream, max_items, progress, from);
         collector.expect_bytes(size);
         Reader reader;
         const rapidjson::ParseResult result = reader.Parse<parse_flags>(stream, collector);
@@ -721,9 +747,12 @@ std::vector<QString> read_data_file_items(const QByteArray& bytes, std::size_t m
     return std::move(items);
 }
 
-std::vector<QString> load_data_file_items(const QString& path, std::size_t max_items)
+std::vector<QString> load_data_file_items(const QString& path, std::size_t max_items, Progress* progress)
 {
-    return read_data_file_items(read_whole_file(path), max_items);
+    // Reading the bytes is far quicker than making the items of them.
+    constexpr double read_part = 0.2;
+    return read_data_file_items(read_whole_file(path, max_load_size, progress, read_part), max_items, progress,
+                                read_part);
 }
 
 } // namespace da

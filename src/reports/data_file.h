@@ -14,6 +14,9 @@
 
 namespace da {
 
+class AtomicFileWriter;
+class Progress;
+
 // Loading failed. description() says why in the interface's language, for the user; what() gives the technical
 // detail (UTF-8), for the console.
 class DataFileError : public std::runtime_error
@@ -56,6 +59,9 @@ QByteArray format_data_file(std::span<const double> values);
 
 // Writes the file, replacing `path` only once everything is written (FileError on failure).
 void save_data_file(const QString& path, std::span<const double> values);
+// Writes the file's bytes into `writer` and leaves the commit to the caller. With a token, it is checked every few
+// thousand values.
+void save_data_file(AtomicFileWriter& writer, std::span<const double> values, Progress* progress = nullptr);
 
 // The items of a data file as entry texts, in order: an array gives its elements, an object its member names (each
 // name once, at its first place), a string its code points one by one. Element texts: an integer keeps its digits
@@ -66,12 +72,16 @@ void save_data_file(const QString& path, std::span<const double> values);
 //
 // The whole file must be UTF-8 without a byte-order mark and hold one JSON document, with NaN, Infinity and
 // -Infinity accepted as numbers, and nothing but white space after it. Only the first `max_items` items are made;
-// the rest of the file is still checked. Throws DataFileParseError or DataFileNotAContainer.
+// the rest of the file is still checked. Throws DataFileParseError or DataFileNotAContainer. With a token, it is
+// checked every few thousand items, the fraction reported between `from` and 1 by the place in the bytes.
 std::vector<QString> read_data_file_items(const QByteArray& bytes,
-                                          std::size_t max_items = std::numeric_limits<std::size_t>::max());
+                                          std::size_t max_items = std::numeric_limits<std::size_t>::max(),
+                                          Progress* progress = nullptr, double from = 0.0);
 
-// Reads the file at `path` and its items as above; FileError when the file cannot be read.
+// Reads the file at `path` and its items as above; FileError when the file cannot be read. With a token, the
+// reading takes the first fifth of the fraction and the items the rest.
 std::vector<QString> load_data_file_items(const QString& path,
-                                          std::size_t max_items = std::numeric_limits<std::size_t>::max());
+                                          std::size_t max_items = std::numeric_limits<std::size_t>::max(),
+                                          Progress* progress = nullptr);
 
 } // namespace da

@@ -3,6 +3,7 @@
 #include "reports/atomic_file.h"
 #include "values/number_forms.h"
 #include "values/paste_pieces.h"
+#include "values/progress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,10 @@ namespace ss = orcus::spreadsheet;
 namespace {
 
 constexpr std::size_t preview_rows = 8;
+
+// How the fraction of an import is shared: the file's bytes, then its cells, then the columns made of them.
+constexpr double read_share = 0.2;
+constexpr double arrange_start = 0.9;
 
 [[noreturn]] void refuse(const QString& text)
 {
@@ -65,10 +70,17 @@ struct RawWorkbook
     std::vector<RawSheet> sheets;
     std::vector<std::string> strings;
     std::size_t cell_count = 0;
+    // The token of the reading and a guess of the cells to come, from the file's size: reading the cells makes the
+    // fraction go from read_share to arrange_start.
+    Progress* progress = nullptr;
+    double expected_cells = 1.0;
 
     void add(std::size_t sheet, RawCell cell)
     {
         if (++cell_count > max_cells) refuse(QStringLiteral("فایل بیش از %1 خانهٔ پر دارد.").arg(max_cells));
+        if (progress && (cell_count & 0x3FFF) == 0)
+            progress->check(std::min(arrange_start, read_share + (arrange_start - read_share) *
+                                                                     static_cast<double>(cell_count) / expected_cells));
         sheets[sheet].cells.push_back(cell);
     }
     std::uint32_t add_string(std::string_view text)
@@ -267,6 +279,7 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book)
 {
     std::vector<ImportedSheet> result;
     for (RawSheet& raw : book.sheets) {
+        ProgressSteps steps(book.progress, raw.cells.size(), arrange_start, 1.0);
         ImportedSheet sheet;
         sheet.name = raw.name;
         std::stable_sort(raw.cells.begin(), raw.cells.end(), [](const RawCell& a, const RawCell& b) {
@@ -283,6 +296,7 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book)
             std::uint32_t first_row = 0;
             std::uint32_t next_row = 0; // the row after the last one looked at
             for (; it != raw.cells.end() && it->column == c; ++it) {
+                steps.step(static_cast<std::size_t>(it - raw.cells.begin()));
                 if (it->row < next_row) continue; // a cell given twice keeps its first value
                 std::optional<QString> item = item_of(book, *it);
                 if (it->row == 0 && it->kind == RawCell::Kind::Text && !item) {
@@ -531,13 +545,15 @@ bool is_spreadsheet_file(const QString& path)
     return extensions.contains(QFileInfo(path).suffix().toLower());
 }
 
-std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name)
+std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name, Progress* progress)
 {
     QByteArrayView text(bytes);
     if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
     if (const qsizetype line = first_invalid_utf8_line(text))
         refuse(QStringLiteral("متن فایل در سطر %1 با کدگذاری UTF-8 خوانا نیست.").arg(line));
     RawWorkbook book;
+    book.progress = progress;
+    book.expected_cells = std::max(1.0, static_cast<double>(text.size()) / 8);
     book.sheets.push_back({name, {}});
     CsvHandler handler(book);
     orcus::csv::parser_config config;
@@ -557,24 +573,27 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
     return arrange(book);
 }
 
-std::vector<ImportedSheet> read_spreadsheet_file(const QString& path)
+std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress)
 {
     const QFileInfo info(path);
     if (info.exists() && info.size() > max_text_file_bytes)
         refuse(QStringLiteral("فایل بزرگ‌تر از %1 مگابایت است.")
                    .arg(max_text_file_bytes / (1024 * 1024)));
-    const QByteArray bytes = read_whole_file(path);
+    const QByteArray bytes = read_whole_file(path, max_load_size, progress, read_share);
     if (starts_with(bytes, compound_file_magic))
         refuse(QStringLiteral("فایل با گذرواژه محافظت شده یا در قالب قدیمی xls است."));
     if (!starts_with(bytes, zip_magic)) {
         const QString suffix = info.suffix().toLower();
         if (suffix == QStringLiteral("xlsx") || suffix == QStringLiteral("ods"))
             refuse(QStringLiteral("این فایل صفحه‌گسترده نیست."));
-        return read_delimited_text(bytes, info.completeBaseName());
+        return read_delimited_text(bytes, info.completeBaseName(), progress);
     }
     const WorkbookKind kind = check_archive(bytes);
     const QByteArray workbook = kind == WorkbookKind::Xlsx ? with_relative_targets(bytes) : bytes;
     RawWorkbook book;
+    book.progress = progress;
+    // A packed workbook holds a number cell in six to eight bytes.
+    book.expected_cells = std::max(1.0, static_cast<double>(bytes.size()) / 6);
     Factory factory(book);
     try {
         const std::string_view stream(workbook.constData(), static_cast<size_t>(workbook.size()));

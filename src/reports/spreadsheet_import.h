@@ -18,6 +18,8 @@
 
 namespace da {
 
+class Progress;
+
 inline constexpr std::int64_t max_inflated_bytes = 1024LL * 1024 * 1024;
 inline constexpr std::int64_t max_text_file_bytes = 512LL * 1024 * 1024;
 inline constexpr std::size_t max_cells = 12'000'000;
@@ -50,12 +52,14 @@ bool is_spreadsheet_file(const QString& path);
 
 // Every sheet of the file. Numeric cells give their value in round-trip text, formula cells their cached value,
 // text cells whose text reads as a value (after the Arabic separator conversion) that text. FileError when the
-// file cannot be read, SpreadsheetError when it is not a readable spreadsheet.
-std::vector<ImportedSheet> read_spreadsheet_file(const QString& path);
+// file cannot be read, SpreadsheetError when it is not a readable spreadsheet. With a token, it is checked every few
+// thousand cells (Cancelled when it was cancelled).
+std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress = nullptr);
 
 // Delimited text as one sheet named `name`. The bytes must be UTF-8 (a byte-order mark is skipped); the delimiter is
 // a tab when the first line holds one, else ";" when the first line holds more semicolons than commas, else ",".
-std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name);
+std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name,
+                                               Progress* progress = nullptr);
 
 // The column's letters: 0 gives A, 25 Z, 26 AA.
 QString column_letter(std::size_t column);

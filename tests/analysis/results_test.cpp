@@ -2,6 +2,7 @@
 
 #include "analysis/results.h"
 #include "qstring_printing.h"
+#include "values/progress.h"
 
 #include <QString>
 
@@ -268,6 +269,29 @@ TEST(ComputeResults, EmptyListIsInvalidInput)
         EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("هیچ داده‌ای وارد نشده است."));
     }
     EXPECT_EQ(da::no_data_entered_text(), QStringLiteral("هیچ داده‌ای وارد نشده است."));
+}
+
+TEST(ComputeResults, StopsBetweenMeasuresOnceItsTokenIsCancelled)
+{
+    da::AnalysisOptions options = da::default_analysis_options();
+    for (auto& option : options)
+        option.second = true;
+    const std::vector<double> values = {1, 2, 3, 4, 50};
+    da::Progress progress;
+    std::vector<double> seen;
+    progress.set_observer([&](double fraction) {
+        seen.push_back(fraction);
+        if (fraction >= 0.5) progress.cancel();
+    });
+    EXPECT_THROW(da::compute_results(options, values, &progress), da::Cancelled);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_LT(seen.back(), 0.75);
+
+    da::Progress untouched;
+    std::size_t checks = 0;
+    untouched.set_observer([&](double) { ++checks; });
+    EXPECT_EQ(da::compute_results(options, values, &untouched).results.size(), options.size());
+    EXPECT_EQ(checks, options.size()); // one check before each measure
 }
 
 TEST(LayoutResultRows, TwoResultsPerRowAndAPaddedLastRow)

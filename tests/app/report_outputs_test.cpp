@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -304,13 +305,18 @@ TEST_F(ReportOutputsTest, AChartSavesAsPngSvgAndPdfAndCopiesToTheClipboard)
     const QImage png = reader.read();
     EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), rendered.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(png.dotsPerMeterX(), 11811) << "300 dpi";
-    // librsvg draws the SVG at the figure's size.
+    // librsvg draws the SVG at the figure's size; the SVG gives it in millimetres, which librsvg rounds up to
+    // whole pixels, and the PDF page in whole points.
     run_program(QStringLiteral("rsvg-convert"), {"-d", "100", "-p", "100", out("chart.svg"), "-o", out("svg.png")});
-    EXPECT_EQ(QImage(out("svg.png")).size(), figure.size());
+    const QSize drawn = QImage(out("svg.png")).size();
+    EXPECT_NEAR(drawn.width(), figure.width(), 1);
+    EXPECT_NEAR(drawn.height(), figure.height(), 1);
     const QString info = pdf_info(out("chart.pdf"));
-    EXPECT_TRUE(info.contains(
-        QStringLiteral("Page size: %1 x %2 pts").arg(figure.width() * 72 / 100.0).arg(figure.height() * 72 / 100.0)))
-        << info.toStdString();
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(info);
+    ASSERT_TRUE(page.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(page.captured(1).toDouble(), figure.width() * 72 / 100.0, 0.5) << info.toStdString();
+    EXPECT_NEAR(page.captured(2).toDouble(), figure.height() * 72 / 100.0, 0.5) << info.toStdString();
     EXPECT_TRUE(pdf_text(out("chart.pdf")).contains(QStringLiteral("Line Plot"))) << "text stays text";
 
     QApplication::clipboard()->clear();

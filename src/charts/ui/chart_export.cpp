@@ -218,7 +218,8 @@ void write_chart_png(QCustomPlot& figure, const QString& path)
     encode_and_write(render_full(figure), path, rows);
 }
 
-std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std::span<const QString> paths)
+std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std::span<const QString> paths,
+                                      const std::function<void(std::size_t)>& rendered)
 {
     std::vector<QString> errors(figures.size());
     for (std::size_t i = paths.size(); i < figures.size(); ++i)
@@ -280,6 +281,15 @@ std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std
             --shared->running;
             shared->changed.notify_all();
         });
+        if (!rendered) continue;
+        try {
+            rendered(i + 1);
+        } catch (...) {
+            // The encoders write into `errors`: they finish before it goes.
+            std::unique_lock lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->running == 0; });
+            throw;
+        }
     }
     std::unique_lock lock(shared->mutex);
     shared->changed.wait(lock, [&] { return shared->running == 0; });

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -29,7 +30,10 @@ void write_chart_png(QCustomPlot& figure, const QString& path);
 
 // Writes figures[i] to paths[i] for every i: rendered one after another on the calling (GUI) thread
 // while finished pictures are encoded on worker threads. Returns one entry per figure: empty when its
-// file was written, otherwise the description of the failure.
-std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std::span<const QString> paths);
+// file was written, otherwise the description of the failure. `rendered`, when given, is called on the calling thread
+// after each picture is rendered, with the number rendered so far; what it throws (a cancel) is thrown on once the
+// pictures being encoded are done.
+std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std::span<const QString> paths,
+                                      const std::function<void(std::size_t)>& rendered = {});
 
 } // namespace da

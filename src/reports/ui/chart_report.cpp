@@ -56,8 +56,13 @@ QCustomPlot* figure_of(Section& section, std::span<const double> values, const C
 
 std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChart> charts,
                               std::span<const double> values, const ChartReportSettings& settings,
-                              TempFiles& temp_files, const std::function<void(const QString&)>& console_line)
+                              TempFiles& temp_files, const std::function<void(const QString&)>& console_line,
+                              const std::function<void(double)>& step)
 {
+    // Drawing a figure and rendering its picture take about as long as each other.
+    const auto done = [&](std::size_t drawn, std::size_t pictured) {
+        if (step) step(static_cast<double>(drawn + pictured) / static_cast<double>(2 * charts.size()));
+    };
     const QString failure_line = settings.failed == FailedChart::keep_heading
                                      ? QStringLiteral("خطا در ذخیره نمودار %1: %2")
                                      : QStringLiteral("خطا در رسم نمودار %1: %2");
@@ -81,9 +86,11 @@ std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChar
             section.failure = describe_exception(std::current_exception());
             section.drawn.reset();
         }
+        done(i + 1, 0);
     }
 
-    const std::vector<QString> written = write_chart_pngs(figures, paths);
+    const std::vector<QString> written =
+        write_chart_pngs(figures, paths, [&](std::size_t rendered) { done(charts.size(), rendered); });
     for (std::size_t k = 0; k < rendered.size(); ++k) {
         if (!written[k].isEmpty()) rendered[k]->failure = written[k];
     }

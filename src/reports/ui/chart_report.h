@@ -47,9 +47,11 @@ struct ChartReportSettings
 // picture 6 inches wide and an empty paragraph. The pictures are rendered together first (the encoding uses every
 // core); each failure gets one console line and is handled as `settings.failed` says. Figures drawn here are
 // discarded; shown figures stay with their window. The PNG files are recorded in `temp_files` for the caller to
-// delete. Returns how many charts got their picture.
+// delete. Returns how many charts got their picture. `step`, when given, is called between charts with the fraction
+// of the work done (drawing, then rendering); what it throws (a cancel) ends the work and is thrown on.
 std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChart> charts,
                               std::span<const double> values, const ChartReportSettings& settings,
-                              TempFiles& temp_files, const std::function<void(const QString&)>& console_line);
+                              TempFiles& temp_files, const std::function<void(const QString&)>& console_line,
+                              const std::function<void(double)>& step = {});
 
 } // namespace da
