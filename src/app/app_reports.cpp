@@ -80,7 +80,8 @@ void DataAnalyzerApp::save_plots_to_word()
             const ValueList data =
                 work.run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
             add_report_header(document, data.values);
-            pictured = add_report_charts(document, charts, data.values, {.failed = FailedChart::keep_heading},
+            pictured = add_report_charts(document, charts, data.values,
+                                         {.plot_settings = plot_settings, .failed = FailedChart::keep_heading},
                                          *temp_files_, console_line(), [&work](double done) { work.step(done); });
         }
         // A report without a single picture is no report: nothing is offered for saving.
