@@ -8,6 +8,7 @@
 
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
+#include "reports/output_texts.h"
 #include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
 #include "values/ui/entry_model.h"
@@ -47,9 +48,7 @@ void DataAnalyzerApp::save_results_to_csv()
     } catch (const std::bad_alloc&) {
         throw; // the command boundary shows the memory box
     } catch (...) {
-        prompts_.error(this, (workbook ? QStringLiteral("خطا در ذخیره فایل Excel: %1")
-                                       : QStringLiteral("خطا در ذخیره فایل CSV: %1"))
-                                 .arg(described_failure()));
+        prompts_.error(this, (workbook ? xlsx_save_failure_text() : csv_save_failure_text()).arg(described_failure()));
         return;
     }
     prompts_.information(this, workbook ? QStringLiteral("نتایج با موفقیت در فایل Excel ذخیره شد.")

@@ -8,6 +8,7 @@
 #include "charts/ui/chart_image_files.h"
 #include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
+#include "reports/output_texts.h"
 #include "reports/results_table.h"
 #include "reports/ui/report_pdf.h"
 #include "values/failure_text.h"
@@ -98,9 +99,8 @@ void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QS
             } catch (const std::bad_alloc&) {
                 throw; // the command boundary shows the memory box
             } catch (...) {
-                app.prompts().error(
-                    app.message_parent(),
-                    QStringLiteral("خطا در ذخیره فایل: %1").arg(describe_exception(std::current_exception())));
+                app.prompts().error(app.message_parent(),
+                                    file_save_failure_text().arg(describe_exception(std::current_exception())));
                 return;
             }
             app.prompts().information(app.message_parent(), QStringLiteral("تصویر با موفقیت ذخیره شد."));

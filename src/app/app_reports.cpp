@@ -8,6 +8,7 @@
 #include "app/prompts.h"
 
 #include "reports/docx_writer.h"
+#include "reports/output_texts.h"
 #include "reports/report_layout.h"
 #include "reports/temp_files.h"
 #include "reports/ui/chart_report.h"
@@ -45,14 +46,11 @@ QString current_failure()
     return describe_exception(std::current_exception());
 }
 
-const QString nothing_drawn = QStringLiteral("هیچ نموداری رسم نشد؛ فایل ذخیره نشد.");
-
 // The success box of a report, saying how many charts are missing from it when some could not be drawn.
 QString report_saved(const QString& path, std::size_t pictured, std::size_t chosen)
 {
     QString text = report_saved_text(path);
-    if (pictured < chosen)
-        text += QStringLiteral("\n%1 نمودار از %2 نمودار رسم نشد.").arg(chosen - pictured).arg(chosen);
+    if (pictured < chosen) text += QLatin1Char('\n') + charts_not_drawn_text(chosen - pictured, chosen);
     return text;
 }
 
@@ -86,7 +84,7 @@ void DataAnalyzerApp::save_plots_to_word()
         }
         // A report without a single picture is no report: nothing is offered for saving.
         if (pictured == 0) {
-            prompts_.error(message_parent(), nothing_drawn);
+            prompts_.error(message_parent(), nothing_drawn_text());
             return;
         }
         const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
@@ -149,8 +147,7 @@ void DataAnalyzerApp::save_selected_plots_to_word()
             work->run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
         if (data.empty()) {
             work.reset();
-            prompts_.error(message_parent(),
-                           QStringLiteral("هیچ داده‌ای برای رسم نمودار وجود ندارد."));
+            prompts_.error(message_parent(), no_chart_data_text());
             return;
         }
         add_report_header(document, data.values);
@@ -163,7 +160,7 @@ void DataAnalyzerApp::save_selected_plots_to_word()
         return;
     }
     if (pictured == 0) {
-        prompts_.error(message_parent(), nothing_drawn);
+        prompts_.error(message_parent(), nothing_drawn_text());
         return;
     }
     const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
@@ -175,7 +172,7 @@ void DataAnalyzerApp::save_selected_plots_to_word()
     } catch (const std::bad_alloc&) {
         throw; // the command boundary shows the memory box
     } catch (...) {
-        prompts_.error(message_parent(), QStringLiteral("خطا در ذخیره فایل: %1").arg(current_failure()));
+        prompts_.error(message_parent(), file_save_failure_text().arg(current_failure()));
         return;
     }
     prompts_.information(message_parent(), report_saved(*path, pictured, charts.size()));

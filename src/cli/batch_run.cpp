@@ -4,6 +4,7 @@
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
 #include "reports/data_in.h"
+#include "reports/output_texts.h"
 #include "reports/results_xlsx.h"
 #include "reports/spreadsheet_import.h"
 #include "values/failure_text.h"
@@ -94,21 +95,6 @@ QString failure_of_current_exception()
 }
 
 } // namespace
-
-QString csv_save_failure_text()
-{
-    return QStringLiteral("خطا در ذخیره فایل CSV: %1");
-}
-
-QString xlsx_save_failure_text()
-{
-    return QStringLiteral("خطا در ذخیره فایل Excel: %1");
-}
-
-QString file_save_failure_text()
-{
-    return QStringLiteral("خطا در ذخیره فایل: %1");
-}
 
 std::vector<double> read_batch_values(const BatchRequest& request, const LineWriter& notice)
 {

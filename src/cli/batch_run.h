@@ -59,9 +59,4 @@ using ChartFileMaker = std::function<std::vector<OutputFile>(
 int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_files, ProgressLine& progress,
               const LineWriter& error_line);
 
-// The text of the window's failure to save a file of the given kind.
-QString csv_save_failure_text();
-QString xlsx_save_failure_text();
-QString file_save_failure_text();
-
 } // namespace da

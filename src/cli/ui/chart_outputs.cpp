@@ -5,6 +5,7 @@
 #include "charts/ui/figures.h"
 #include "cli/progress_line.h"
 #include "reports/docx_writer.h"
+#include "reports/output_texts.h"
 #include "reports/report_layout.h"
 #include "reports/temp_files.h"
 #include "reports/ui/chart_report.h"
@@ -22,19 +23,9 @@ namespace da {
 
 namespace {
 
-QString no_chart_data_text()
-{
-    return QStringLiteral("هیچ داده‌ای برای رسم نمودار وجود ندارد.");
-}
-
-QString nothing_drawn_text()
-{
-    return QStringLiteral("هیچ نموداری رسم نشد؛ فایل ذخیره نشد.");
-}
-
 void note_missing(std::size_t drawn, std::size_t chosen, const LineWriter& notice)
 {
-    if (drawn < chosen) notice(QStringLiteral("%1 نمودار از %2 نمودار رسم نشد.").arg(chosen - drawn).arg(chosen));
+    if (drawn < chosen) notice(charts_not_drawn_text(chosen - drawn, chosen));
 }
 
 // The Word export window's report: the header, the results table when asked for, and the charts.
