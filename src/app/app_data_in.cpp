@@ -169,16 +169,13 @@ void DataAnalyzerApp::load_json_data_file(const QString& path)
         items = run_long_work(this, loading_title(), [&](Progress& progress) {
             return load_data_file_items(path, static_cast<std::size_t>(max_entry_count) + 1, &progress);
         });
-    } catch (const Cancelled&) {
-        return;
     } catch (const DataFileNotAContainer& e) {
         // The document was read but gives no items: the entries have been cleared by then.
         entries_->replace_texts({});
         report_load_failure(e.description(), QString::fromUtf8(e.what()));
         return;
-    } catch (const std::bad_alloc&) {
-        throw; // the command boundary shows the memory box
     } catch (...) {
+        if (ended_by_cancel()) return;
         report_load_failure(data_file_failure_description(std::current_exception()),
                             describe_exception(std::current_exception()));
         return;
@@ -196,11 +193,8 @@ void DataAnalyzerApp::import_spreadsheet(const QString& path)
     try {
         sheets = run_long_work(this, importing_title(),
                                [&](Progress& progress) { return read_spreadsheet_file(path, &progress); });
-    } catch (const Cancelled&) {
-        return;
-    } catch (const std::bad_alloc&) {
-        throw; // the command boundary shows the memory box
     } catch (...) {
+        if (ended_by_cancel()) return;
         prompts_.error(this, load_error_text(describe_exception(std::current_exception())));
         return;
     }

@@ -13,8 +13,6 @@
 #include "reports/results_xlsx.h"
 #include "values/ui/entry_model.h"
 
-#include <new>
-
 namespace da {
 
 namespace {
@@ -43,11 +41,8 @@ void DataAnalyzerApp::save_results_to_csv()
             const QByteArray bytes = workbook ? format_results_xlsx(rows) : format_results_csv(rows);
             writer.write(bytes.constData(), bytes.size());
         });
-    } catch (const Cancelled&) {
-        return;
-    } catch (const std::bad_alloc&) {
-        throw; // the command boundary shows the memory box
     } catch (...) {
+        if (ended_by_cancel()) return;
         prompts_.error(this, (workbook ? xlsx_save_failure_text() : csv_save_failure_text()).arg(described_failure()));
         return;
     }
@@ -68,11 +63,8 @@ void DataAnalyzerApp::save_data()
             progress.set_span(0.3, 1.0);
             save_data_file(writer, data.values, &progress);
         });
-    } catch (const Cancelled&) {
-        return;
-    } catch (const std::bad_alloc&) {
-        throw; // the command boundary shows the memory box
     } catch (...) {
+        if (ended_by_cancel()) return;
         prompts_.error(this, QStringLiteral("خطا در ذخیره داده‌ها: %1").arg(described_failure()));
         return;
     }

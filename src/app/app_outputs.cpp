@@ -1,5 +1,6 @@
 #include "app/app_outputs.h"
 
+#include "app/command_guard.h"
 #include "app/data_analyzer_app.h"
 #include "app/long_work.h"
 #include "app/prompts.h"
@@ -25,8 +26,6 @@
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
-
-#include <new>
 
 namespace da {
 
@@ -94,11 +93,8 @@ void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QS
                 save_in_background(app.message_parent(), *path, [&bytes](AtomicFileWriter& writer, Progress&) {
                     writer.write(bytes.constData(), bytes.size());
                 });
-            } catch (const Cancelled&) {
-                return;
-            } catch (const std::bad_alloc&) {
-                throw; // the command boundary shows the memory box
             } catch (...) {
+                if (ended_by_cancel()) return;
                 app.prompts().error(app.message_parent(),
                                     file_save_failure_text().arg(describe_exception(std::current_exception())));
                 return;

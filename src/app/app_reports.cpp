@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include <new>
 #include <optional>
 
 namespace da {
@@ -92,11 +91,8 @@ void DataAnalyzerApp::save_plots_to_word()
         pdf = is_pdf_path(*path);
         save_report_file(message_parent(), document, *path);
         prompts_.information(message_parent(), report_saved(*path, pictured, charts.size()));
-    } catch (const Cancelled&) {
-        return;
-    } catch (const std::bad_alloc&) {
-        throw; // the command boundary shows the memory box
     } catch (...) {
+        if (ended_by_cancel()) return;
         const QString failure = current_failure();
         prompts_.error(message_parent(), (pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1")
                                               : QStringLiteral("خطا در ذخیره فایل Word: %1"))
@@ -167,11 +163,8 @@ void DataAnalyzerApp::save_selected_plots_to_word()
     if (!path) return;
     try {
         save_report_file(message_parent(), document, *path);
-    } catch (const Cancelled&) {
-        return;
-    } catch (const std::bad_alloc&) {
-        throw; // the command boundary shows the memory box
     } catch (...) {
+        if (ended_by_cancel()) return;
         prompts_.error(message_parent(), file_save_failure_text().arg(current_failure()));
         return;
     }

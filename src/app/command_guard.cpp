@@ -1,6 +1,7 @@
 #include "app/command_guard.h"
 
 #include "app/console.h"
+#include "values/progress.h"
 
 #include <new>
 
@@ -24,6 +25,19 @@ void run_command(Console& console, const std::function<void()>& command,
         } catch (...) {
             // Nothing more can be done without a console; the event loop must go on.
         }
+    }
+}
+
+bool ended_by_cancel()
+{
+    try {
+        throw;
+    } catch (const Cancelled&) {
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -19,4 +19,9 @@ class Console;
 void run_command(Console& console, const std::function<void()>& command,
                  const std::function<void()>& out_of_memory = {}) noexcept;
 
+// For the catch (...) of a command that reports its own failures: true when the user cancelled its long work (the
+// command just ends; nothing changed), false for a failure of the command. Running out of memory is no failure of
+// the command: it is thrown on to the command boundary, which shows the memory box.
+bool ended_by_cancel();
+
 } // namespace da

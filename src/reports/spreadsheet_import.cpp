@@ -48,6 +48,21 @@ QString corrupt_text()
     return QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.");
 }
 
+// Runs a liborcus parse: whatever liborcus throws means a damaged file, except our own refusals and running out of
+// memory, which says nothing about the file.
+template <typename Parse> void parse_or_refuse(Parse parse)
+{
+    try {
+        parse();
+    } catch (const SpreadsheetError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        refuse(corrupt_text());
+    }
+}
+
 // A cell as the file gives it; texts are indexes into the workbook's string list.
 struct RawCell
 {
@@ -560,16 +575,10 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
     config.delimiters = std::string(1, choose_delimiter(text));
     config.text_qualifier = '"';
     config.trim_cell_value = false;
-    try {
+    parse_or_refuse([&] {
         orcus::csv_parser<CsvHandler> parser(text.data(), static_cast<size_t>(text.size()), handler, config);
         parser.parse();
-    } catch (const SpreadsheetError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw; // running out of memory says nothing about the file
-    } catch (const std::exception&) {
-        refuse(corrupt_text());
-    }
+    });
     return arrange(book);
 }
 
@@ -595,7 +604,7 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
     // A packed workbook holds a number cell in six to eight bytes.
     book.expected_cells = std::max(1.0, static_cast<double>(bytes.size()) / 6);
     Factory factory(book);
-    try {
+    parse_or_refuse([&] {
         const std::string_view stream(workbook.constData(), static_cast<size_t>(workbook.size()));
         if (kind == WorkbookKind::Xlsx) {
             orcus::orcus_xlsx filter(&factory);
@@ -604,13 +613,7 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
             orcus::orcus_ods filter(&factory);
             filter.read_stream(stream);
         }
-    } catch (const SpreadsheetError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw; // running out of memory says nothing about the file
-    } catch (const std::exception&) {
-        refuse(corrupt_text());
-    }
+    });
     return arrange(book);
 }
 
