@@ -35,10 +35,10 @@ void DataAnalyzerApp::save_results_to_csv()
     const auto path = prompts_.save_file_name(this, {csv_files, xlsx_files, all_files}, QStringLiteral(".csv"));
     if (!path) return;
     const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-    const auto rows = layout_result_rows(results_);
+    const ResultsTable table = results_table(results_);
     try {
         save_in_background(this, *path, [&](AtomicFileWriter& writer, Progress&) {
-            const QByteArray bytes = workbook ? format_results_xlsx(rows) : format_results_csv(rows);
+            const QByteArray bytes = workbook ? format_results_xlsx(table) : format_results_csv(table);
             writer.write(bytes.constData(), bytes.size());
         });
     } catch (...) {

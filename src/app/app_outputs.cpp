@@ -10,7 +10,7 @@
 #include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
-#include "reports/results_table.h"
+#include "reports/results_clipboard.h"
 #include "reports/ui/report_pdf.h"
 #include "values/failure_text.h"
 
@@ -126,10 +126,10 @@ void add_results_table_actions(DataAnalyzerApp& app)
 
 void DataAnalyzerApp::copy_results_table()
 {
-    const auto rows = layout_result_rows(results_);
+    const ResultsTable table = results_table(results_);
     auto* data = new QMimeData;
-    data->setHtml(results_html(rows));
-    data->setText(results_tab_separated(rows));
+    data->setHtml(results_html(table));
+    data->setText(results_tab_separated(table));
     QApplication::clipboard()->setMimeData(data);
 }
 

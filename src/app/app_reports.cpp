@@ -27,30 +27,44 @@ const std::vector<FileFilter> word_filters = {{QStringLiteral("Word files"), QSt
                                               {QStringLiteral("PDF files"), QStringLiteral("*.pdf")},
                                               {QStringLiteral("All files"), QStringLiteral("*.*")}};
 
-// Deletes the report's temporary files however the command ends.
-class TempFilesCleanup
-{
-public:
-    explicit TempFilesCleanup(DataAnalyzerApp& app) : app_(app) {}
-    ~TempFilesCleanup() { app_.cleanup_temp_files(); }
-    TempFilesCleanup(const TempFilesCleanup&) = delete;
-    TempFilesCleanup& operator=(const TempFilesCleanup&) = delete;
-
-private:
-    DataAnalyzerApp& app_;
-};
-
-QString current_failure()
-{
-    return describe_exception(std::current_exception());
-}
-
 // The success box of a report, saying how many charts are missing from it when some could not be drawn.
 QString report_saved(const QString& path, std::size_t pictured, std::size_t chosen)
 {
     QString text = report_saved_text(path);
     if (pictured < chosen) text += QLatin1Char('\n') + charts_not_drawn_text(chosen - pictured, chosen);
     return text;
+}
+
+// How both Word commands go on once the report is built: its charts' failure lines on the console; a report without
+// a single picture is no report and nothing is offered for saving; otherwise the save dialog, the file and the
+// success box. `pdf` says whether the path chosen asks for PDF. Throws what saving throws.
+void offer_report(DataAnalyzerApp& app, const DocxDocument& document, const ReportCharts& charts, std::size_t chosen,
+                  bool& pdf)
+{
+    for (const QString& line : charts.failure_lines)
+        app.console().line(line);
+    if (charts.pictured == 0) {
+        app.prompts().error(app.message_parent(), nothing_drawn_text());
+        return;
+    }
+    const auto path = app.prompts().save_file_name(app.message_parent(), word_filters, QStringLiteral(".docx"));
+    if (!path) return;
+    pdf = is_pdf_path(*path);
+    save_report_file(app.message_parent(), document, *path);
+    app.prompts().information(app.message_parent(), report_saved(*path, charts.pictured, chosen));
+}
+
+// How both Word commands end on a failure, from the catch (...) that holds it: nothing for a cancel; otherwise the
+// error box `box_text` ("%1" the failure) and, for a command that names itself in `console_command`, a console line
+// with its name and the failure, as where it was thrown is gone by now. The Word export window's command writes no
+// such line: its box says it all.
+void report_failure(DataAnalyzerApp& app, const QString& box_text, const QString& console_command = {})
+{
+    if (ended_by_cancel()) return;
+    const QString failure = describe_exception(std::current_exception());
+    app.prompts().error(app.message_parent(), box_text.arg(failure));
+    if (!console_command.isEmpty())
+        app.console().line(QStringLiteral("Failure in %1: %2").arg(console_command, failure));
 }
 
 } // namespace
@@ -62,7 +76,7 @@ void DataAnalyzerApp::save_plots_to_word()
                          QStringLiteral("هیچ نموداری برای ذخیره‌سازی وجود ندارد."));
         return;
     }
-    TempFilesCleanup cleanup(*this);
+    const TempFilesCleanup cleanup(*temp_files_);
     bool pdf = false;
     close_entry_editor();
     try {
@@ -70,35 +84,22 @@ void DataAnalyzerApp::save_plots_to_word()
         std::vector<ReportChart> charts;
         for (const PlotCanvas& shown : plot_canvases)
             charts.push_back({shown.name, nullptr, shown.figure});
-        std::size_t pictured = 0;
+        ReportCharts outcome;
         {
             // The charts are widgets: they are drawn here, one by one, while the dialog follows.
             LongWork work(message_parent(), report_title());
             const ValueList data =
                 work.run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
             add_report_header(document, data.values);
-            pictured = add_report_charts(document, charts, data.values,
-                                         {.plot_settings = plot_settings, .failed = FailedChart::keep_heading},
-                                         *temp_files_, console_line(), [&work](double done) { work.step(done); });
+            outcome = add_report_charts(document, charts, data.values,
+                                        {.plot_settings = plot_settings, .failed = FailedChart::keep_heading},
+                                        *temp_files_, [&work](double done) { work.step(done); });
         }
-        // A report without a single picture is no report: nothing is offered for saving.
-        if (pictured == 0) {
-            prompts_.error(message_parent(), nothing_drawn_text());
-            return;
-        }
-        const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
-        if (!path) return;
-        pdf = is_pdf_path(*path);
-        save_report_file(message_parent(), document, *path);
-        prompts_.information(message_parent(), report_saved(*path, pictured, charts.size()));
+        offer_report(*this, document, outcome, charts.size(), pdf);
     } catch (...) {
-        if (ended_by_cancel()) return;
-        const QString failure = current_failure();
-        prompts_.error(message_parent(), (pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1")
-                                              : QStringLiteral("خطا در ذخیره فایل Word: %1"))
-                                             .arg(failure));
-        // Where it was thrown is gone by now; the console says what failed and in which command.
-        console_.line(QStringLiteral("Failure in save_plots_to_word: %1").arg(failure));
+        report_failure(*this,
+                       pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1") : QStringLiteral("خطا در ذخیره فایل Word: %1"),
+                       QStringLiteral("save_plots_to_word"));
     }
 }
 
@@ -130,45 +131,30 @@ void DataAnalyzerApp::save_selected_plots_to_word()
         return;
     }
     close_entry_editor();
-    TempFilesCleanup cleanup(*this);
-    DocxDocument document;
-    std::vector<ReportChart> charts;
-    for (const ChartSelection* chart : ticked)
-        charts.push_back({chart->entry->name, chart->entry, {}});
-    std::size_t pictured = 0;
+    const TempFilesCleanup cleanup(*temp_files_);
+    bool pdf = false;
     try {
-        // The charts are widgets: they are drawn here, one by one, while the dialog follows.
-        std::optional<LongWork> work(std::in_place, message_parent(), report_title());
-        const ValueList data =
-            work->run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
-        if (data.empty()) {
-            work.reset();
-            prompts_.error(message_parent(), no_chart_data_text());
-            return;
+        std::vector<const ChartEntry*> charts;
+        for (const ChartSelection* chart : ticked)
+            charts.push_back(chart->entry);
+        ExportReport report;
+        {
+            // The charts are widgets: they are drawn here, one by one, while the dialog follows.
+            std::optional<LongWork> work(std::in_place, message_parent(), report_title());
+            const ValueList data =
+                work->run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
+            if (data.empty()) {
+                work.reset();
+                prompts_.error(message_parent(), no_chart_data_text());
+                return;
+            }
+            report = build_export_report(charts, data.values, word_results_table, results_table(results_),
+                                         plot_settings, *temp_files_, [&work](double done) { work->step(done); });
         }
-        add_report_header(document, data.values);
-        if (word_results_table && !results_.empty()) add_report_results(document, layout_result_rows(results_));
-        pictured = add_report_charts(
-            document, charts, data.values,
-            {.width_inches = 8, .height_inches = 6, .plot_settings = plot_settings, .failed = FailedChart::leave_out},
-            *temp_files_, console_line(), [&work](double done) { work->step(done); });
-    } catch (const Cancelled&) {
-        return;
-    }
-    if (pictured == 0) {
-        prompts_.error(message_parent(), nothing_drawn_text());
-        return;
-    }
-    const auto path = prompts_.save_file_name(message_parent(), word_filters, QStringLiteral(".docx"));
-    if (!path) return;
-    try {
-        save_report_file(message_parent(), document, *path);
+        offer_report(*this, report.document, report.charts, report.chosen, pdf);
     } catch (...) {
-        if (ended_by_cancel()) return;
-        prompts_.error(message_parent(), file_save_failure_text().arg(current_failure()));
-        return;
+        report_failure(*this, file_save_failure_text());
     }
-    prompts_.information(message_parent(), report_saved(*path, pictured, charts.size()));
 }
 
 } // namespace da
