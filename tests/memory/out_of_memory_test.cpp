@@ -158,7 +158,7 @@ protected:
         texts[7] = QStringLiteral("1e6");
         texts[3] = QStringLiteral("x");
         app->grid_history().change_texts(std::move(texts));
-        for (auto& option : app->analysis_options)
+        for (auto& option : app->analysis_options())
             option.second = true;
         app->calculate();
         ASSERT_TRUE(prompts->messages().empty());
@@ -297,7 +297,7 @@ TEST_F(OutOfMemoryTest, ComputingAndSavingChangeNothingWhenMemoryRunsOut)
         {"computation", [&] { prepare_grid(50'000); },
          [&] {
              app->open_analysis_selection_window();
-             find_named<QPushButton>(app->analysis_window, QStringLiteral("confirm_and_calculate"))->click();
+             find_named<QPushButton>(app->analysis_window(), QStringLiteral("confirm_and_calculate"))->click();
          }});
     watched_file = out("kept.json");
     fail_each_large_allocation({"save",
