@@ -3,6 +3,7 @@
 // failure of the worker reaches the command boundary; no second command starts meanwhile.
 
 #include "support/app_fixture.h"
+#include "support/run_client.h"
 
 #include "app/long_work.h"
 #include "reports/temp_files.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -184,13 +184,11 @@ protected:
     QString python_data_file(int count)
     {
         const QString path = dir.filePath(QStringLiteral("values.json"));
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import json, sys; json.dump([i / 4 for i in range(int(sys.argv[2]))], "
-                                     "open(sys.argv[1], 'w'))"),
-                      path, QString::number(count)});
-        EXPECT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0);
+        run_client(system_python,
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import json, sys; json.dump([i / 4 for i in range(int(sys.argv[2]))], "
+                                   "open(sys.argv[1], 'w'))"),
+                    path, QString::number(count)});
         return path;
     }
 
