@@ -1,4 +1,4 @@
-// The Word report commands: the report of the chart window and the Word export window.
+#include "app/report_commands.h"
 
 #include "app/app_outputs.h"
 #include "app/command_guard.h"
@@ -41,17 +41,18 @@ QString report_saved(const QString& path, std::size_t pictured, std::size_t chos
 void offer_report(DataAnalyzerApp& app, const DocxDocument& document, const ReportCharts& charts, std::size_t chosen,
                   bool& pdf)
 {
+    Prompts& prompts = app.prompts();
     for (const QString& line : charts.failure_lines)
         app.console().line(line);
     if (charts.pictured == 0) {
-        app.prompts().error(app.message_parent(), nothing_drawn_text());
+        prompts.error(app.message_parent(), nothing_drawn_text());
         return;
     }
-    const auto path = app.prompts().save_file_name(app.message_parent(), word_filters, QStringLiteral(".docx"));
+    const auto path = prompts.save_file_name(app.message_parent(), word_filters, QStringLiteral(".docx"));
     if (!path) return;
     pdf = is_pdf_path(*path);
-    save_report_file(app.message_parent(), document, *path);
-    app.prompts().information(app.message_parent(), report_saved(*path, charts.pictured, chosen));
+    save_report_file(prompts, app.message_parent(), document, *path);
+    prompts.information(app.message_parent(), report_saved(*path, charts.pictured, chosen));
 }
 
 // How both Word commands end on a failure, from the catch (...) that holds it: nothing for a cancel; otherwise the
@@ -69,69 +70,77 @@ void report_failure(DataAnalyzerApp& app, const QString& box_text, const QString
 
 } // namespace
 
-void DataAnalyzerApp::save_plots_to_word()
+ReportCommands::ReportCommands(DataAnalyzerApp& app) : app_(app) {}
+
+void ReportCommands::save_plots_to_word()
 {
-    if (plot_canvases.empty()) {
-        prompts_.warning(message_parent(),
-                         QStringLiteral("هیچ نموداری برای ذخیره‌سازی وجود ندارد."));
+    Prompts& prompts = app_.prompts();
+    if (app_.plot_canvases().empty()) {
+        prompts.warning(app_.message_parent(),
+                        QStringLiteral("هیچ نموداری برای ذخیره‌سازی وجود ندارد."));
         return;
     }
-    const TempFilesCleanup cleanup(*temp_files_);
+    const TempFilesCleanup cleanup(app_.temp_files());
     bool pdf = false;
-    close_entry_editor();
+    app_.close_entry_editor();
     try {
         DocxDocument document;
         std::vector<ReportChart> charts;
-        for (const PlotCanvas& shown : plot_canvases)
+        for (const PlotCanvas& shown : app_.plot_canvases())
             charts.push_back({shown.name, nullptr, shown.figure});
         ReportCharts outcome;
         {
             // The charts are widgets: they are drawn here, one by one, while the dialog follows.
-            LongWork work(message_parent(), report_title());
+            LongWork work(prompts, app_.message_parent(), report_title());
+            const EntryTexts texts = app_.entries().snapshot();
             const ValueList data =
-                work.run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
+                work.run([&texts](Progress& progress) { return read_value_list(*texts, &progress); });
             add_report_header(document, data.values);
             outcome = add_report_charts(document, charts, data.values,
-                                        {.plot_settings = plot_settings, .failed = FailedChart::keep_heading},
-                                        *temp_files_, [&work](double done) { work.step(done); });
+                                        {.plot_settings = app_.plot_settings(), .failed = FailedChart::keep_heading},
+                                        app_.temp_files(), [&work](double done) { work.step(done); });
         }
-        offer_report(*this, document, outcome, charts.size(), pdf);
+        offer_report(app_, document, outcome, charts.size(), pdf);
     } catch (...) {
-        report_failure(*this,
+        report_failure(app_,
                        pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1") : QStringLiteral("خطا در ذخیره فایل Word: %1"),
                        QStringLiteral("save_plots_to_word"));
     }
 }
 
-void DataAnalyzerApp::open_word_export_window()
+void ReportCommands::open_word_export_window()
 {
-    if (windows_.focus_if_open(word_export_window)) return;
-    SecondaryWindow* window = windows_.create(word_export_window, QStringLiteral("انتخاب نمودارها برای Word"),
-                                              QSize(400, 500), command(&DataAnalyzerApp::close_word_export_window));
-    const ChartSelectionParts parts =
-        build_chart_selection_contents(window, QStringLiteral("انتخاب نمودارها برای انتقال به Word:"), available_plots,
-                                       selected_word_plots, QStringLiteral("ذخیره نمودارها در Word"));
+    SecondaryWindows& windows = app_.windows();
+    if (windows.focus_if_open(word_export_window_)) return;
+    SecondaryWindow* window =
+        windows.create(word_export_window_, QStringLiteral("انتخاب نمودارها برای Word"), QSize(400, 500),
+                       app_.command(*this, &ReportCommands::close_word_export_window));
+    const ChartSelectionParts parts = build_chart_selection_contents(
+        window, QStringLiteral("انتخاب نمودارها برای انتقال به Word:"), app_.available_plots(), selected_word_plots_,
+        QStringLiteral("ذخیره نمودارها در Word"));
     parts.button->setObjectName(QStringLiteral("save_selected_plots_to_word"));
     parts.button->setDefault(true);
-    add_results_table_box(parts, !results_.empty(), word_results_table);
-    connect(parts.button, &QPushButton::clicked, this, command(&DataAnalyzerApp::save_selected_plots_to_word));
+    add_results_table_box(parts, !app_.results().empty(), word_results_table_);
+    QObject::connect(parts.button, &QPushButton::clicked, &app_,
+                     app_.command(*this, &ReportCommands::save_selected_plots_to_word));
     window->show();
 }
 
-void DataAnalyzerApp::close_word_export_window()
+void ReportCommands::close_word_export_window()
 {
-    windows_.close(word_export_window);
+    app_.windows().close(word_export_window_);
 }
 
-void DataAnalyzerApp::save_selected_plots_to_word()
+void ReportCommands::save_selected_plots_to_word()
 {
-    const auto ticked = ticked_charts(selected_word_plots);
+    Prompts& prompts = app_.prompts();
+    const auto ticked = ticked_charts(selected_word_plots_);
     if (ticked.empty()) {
-        prompts_.warning(message_parent(), QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
+        prompts.warning(app_.message_parent(), QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
         return;
     }
-    close_entry_editor();
-    const TempFilesCleanup cleanup(*temp_files_);
+    app_.close_entry_editor();
+    const TempFilesCleanup cleanup(app_.temp_files());
     bool pdf = false;
     try {
         std::vector<const ChartEntry*> charts;
@@ -140,20 +149,22 @@ void DataAnalyzerApp::save_selected_plots_to_word()
         ExportReport report;
         {
             // The charts are widgets: they are drawn here, one by one, while the dialog follows.
-            std::optional<LongWork> work(std::in_place, message_parent(), report_title());
+            std::optional<LongWork> work(std::in_place, prompts, app_.message_parent(), report_title());
+            const EntryTexts texts = app_.entries().snapshot();
             const ValueList data =
-                work->run([this](Progress& progress) { return read_value_list(entries_->texts(), &progress); });
+                work->run([&texts](Progress& progress) { return read_value_list(*texts, &progress); });
             if (data.empty()) {
                 work.reset();
-                prompts_.error(message_parent(), no_chart_data_text());
+                prompts.error(app_.message_parent(), no_chart_data_text());
                 return;
             }
-            report = build_export_report(charts, data.values, word_results_table, results_table(results_),
-                                         plot_settings, *temp_files_, [&work](double done) { work->step(done); });
+            report = build_export_report(charts, data.values, word_results_table_, results_table(app_.results()),
+                                         app_.plot_settings(), app_.temp_files(),
+                                         [&work](double done) { work->step(done); });
         }
-        offer_report(*this, report.document, report.charts, report.chosen, pdf);
+        offer_report(app_, report.document, report.charts, report.chosen, pdf);
     } catch (...) {
-        report_failure(*this, file_save_failure_text());
+        report_failure(app_, file_save_failure_text());
     }
 }
 
