@@ -2,13 +2,13 @@
 #include "reports/atomic_file.h"
 #include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
+#include "support/run_client.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,13 +20,9 @@ namespace {
 // What openpyxl, an independent reader, makes of the workbook.
 QJsonObject read_back(const QString& path)
 {
-    QProcess python;
-    python.start("/usr/bin/python3", {QStringLiteral(DA_TEST_DATA_DIR "/read_xlsx.py"), path});
-    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read the workbook: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const da::testing::ClientRun python =
+        da::testing::run_client(da::testing::system_python, {QStringLiteral(DA_TEST_DATA_DIR "/read_xlsx.py"), path});
+    return QJsonDocument::fromJson(python.out).object();
 }
 
 // The results table of (label, value) rows.
@@ -120,12 +116,12 @@ TEST(ResultsXlsx, LibreOfficeShowsTheTablesTexts)
         {"formula", da::text_cell("=1+1")},
     });
     da::save_results_xlsx(path, table);
-    QProcess office;
-    office.start("soffice",
-                 {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"), "--convert-to",
-                  "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,false,true", "--outdir", dir.path(), path});
-    ASSERT_TRUE(office.waitForFinished(180000)) << "LibreOffice did not finish";
-    ASSERT_EQ(office.exitCode(), 0) << office.readAllStandardError().toStdString();
+    const da::testing::ClientRun office = da::testing::run_client(
+        "soffice",
+        {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"), "--convert-to",
+         "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,false,true", "--outdir", dir.path(), path},
+        std::chrono::minutes(3));
+    ASSERT_TRUE(office.ok());
     QFile shown(dir.filePath("shown.csv"));
     ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
     const auto quoted = [](const QString& text) { return u'"' + text + u'"'; };
