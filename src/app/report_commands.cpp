@@ -56,16 +56,14 @@ void offer_report(DataAnalyzerApp& app, const DocxDocument& document, const Repo
 }
 
 // How both Word commands end on a failure, from the catch (...) that holds it: nothing for a cancel; otherwise the
-// error box `box_text` ("%1" the failure) and, for a command that names itself in `console_command`, a console line
-// with its name and the failure, as where it was thrown is gone by now. The Word export window's command writes no
-// such line: its box says it all.
-void report_failure(DataAnalyzerApp& app, const QString& box_text, const QString& console_command = {})
+// error box `box_text` ("%1" the failure) and a console line with the command's name and the failure, as where it
+// was thrown is gone by now.
+void report_failure(DataAnalyzerApp& app, const QString& box_text, const QString& command)
 {
     if (ended_by_cancel()) return;
     const QString failure = describe_exception(std::current_exception());
     app.prompts().error(app.message_parent(), box_text.arg(failure));
-    if (!console_command.isEmpty())
-        app.console().line(QStringLiteral("Failure in %1: %2").arg(console_command, failure));
+    app.console().line(QStringLiteral("Failure in %1: %2").arg(command, failure));
 }
 
 } // namespace
@@ -164,7 +162,7 @@ void ReportCommands::save_selected_plots_to_word()
         }
         offer_report(app_, report.document, report.charts, report.chosen, pdf);
     } catch (...) {
-        report_failure(app_, file_save_failure_text());
+        report_failure(app_, file_save_failure_text(), QStringLiteral("save_selected_plots_to_word"));
     }
 }
 

@@ -247,7 +247,9 @@ TEST_F(ReportsTest, WordExportWindowChecksTicksBeforeDataAndReportsItsOwnWriteEr
     press_save_in_word_export();
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_TRUE(prompts.messages()[0].text.startsWith(QStringLiteral("خطا در ذخیره فایل: ")));
-    EXPECT_TRUE(console.lines().isEmpty());
+    // As in the chart window's report: the console says which command failed and why.
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines()[0].startsWith(QStringLiteral("Failure in save_selected_plots_to_word: ")));
     EXPECT_TRUE(temp_dir_is_empty());
 
     app->word_export_window()->close();
