@@ -307,7 +307,9 @@ QString result_text(const ResultValue& value)
         }
         QString operator()(ShapiroWilk test) const
         {
-            return u"W=%1, p=%2"_s.arg(format_fixed(test.w, 3), format_fixed(test.p, 3));
+            // A probability too small for three decimals is written as a bound, as people write it.
+            const QString p = test.p < 0.001 ? u"p<0.001"_s : u"p="_s + format_fixed(test.p, 3);
+            return u"W=%1, %2"_s.arg(format_fixed(test.w, 3), p);
         }
         QString operator()(Unavailable reason) const
         {

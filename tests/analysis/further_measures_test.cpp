@@ -407,10 +407,11 @@ std::vector<FixtureCase> read_fixture()
     return cases;
 }
 
-// W and p as thousandths, from "W=0.934, p=0.412".
+// W and p as thousandths, from "W=0.934, p=0.412"; "p<0.001" counts as 0.
 std::pair<long, long> thousandths(const std::string& text)
 {
     auto number_after = [&](const std::string& label) {
+        if (label == "p=" && text.ends_with("p<0.001")) return 0L;
         const auto at = text.find(label);
         if (at == std::string::npos) {
             ADD_FAILURE() << "no " << label << " in " << text;

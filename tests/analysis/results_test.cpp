@@ -429,3 +429,17 @@ TEST(FurtherStatistics, NonFiniteValuesGiveIeeeTextsNotFailures)
 }
 
 } // namespace
+
+TEST(ResultText, ShapiroWilkProbabilityBelowAThousandthIsABound)
+{
+    const struct
+    {
+        double p;
+        const char* text;
+    } cases[] = {{0.0, "W=0.500, p<0.001"},
+                 {0.000999, "W=0.500, p<0.001"},
+                 {0.001, "W=0.500, p=0.001"},
+                 {0.4124, "W=0.500, p=0.412"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(da::result_text(da::ShapiroWilk{0.5, c.p}), QString::fromLatin1(c.text)) << c.p;
+}

@@ -7,7 +7,7 @@ interval and the sample skewness and kurtosis are evaluated exactly too (Fractio
 60-digit Decimals), with the t quantile from scipy.stats.t.ppf, and checked against scipy.stats (sem, skew
 and kurtosis with bias=False). W and p of the Shapiro-Wilk test come from scipy.stats.shapiro. Each result
 is written as the program writes it: two decimals correctly rounded from the double with ties to even
-(format(x, '.2f')), the interval as "[lo, hi]", the test as "W=0.934, p=0.412" (three decimals each), or
+(format(x, '.2f')), the interval as "[lo, hi]", the test as "W=0.934, p=0.412" (three decimals each, "p<0.001" below 0.001), or
 the text that says why the measure is not available.
 
 The program's count, minimum, maximum and sum are exact (the sum rounded once), so they need no margin.
@@ -102,7 +102,7 @@ def shapiro_wilk_text(xs):
     w, p = scipy.stats.shapiro(scaled_into_unit(xs)[0])
     w = float(w)
     p = min(max(float(p), 0.0), 1.0)
-    return f"W={w:.3f}, p={p:.3f}"
+    return f"W={w:.3f}, p<0.001" if p < 0.001 else f"W={w:.3f}, p={p:.3f}"
 
 
 def expected_texts(xs):
