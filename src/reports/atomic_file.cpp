@@ -1,5 +1,6 @@
 #include "reports/atomic_file.h"
 
+#include "values/failure_text.h"
 #include "values/progress.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ namespace {
 
 [[noreturn]] void fail_with(const QString& path, const QString& reason)
 {
-    throw FileError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+    throw FileError(QStringLiteral("%1: %2").arg(isolated(QDir::toNativeSeparators(path)), reason).toStdString());
 }
 
 // The replacement takes over what the file it replaces had: its permission bits and, where the process may give

@@ -1,6 +1,7 @@
 #include "reports/docx_writer.h"
 
 #include "reports/atomic_file.h"
+#include "values/failure_text.h"
 
 #include <QFile>
 #include <QXmlStreamWriter>
@@ -532,13 +533,15 @@ void DocxDocument::add_picture(const QString& png_path, double width_inches)
         throw DocxError("picture width must be a positive number of inches");
     QFile file(png_path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DocxError(QStringLiteral("cannot read picture %1: %2").arg(png_path, file.errorString()).toStdString());
+        throw DocxError(
+            QStringLiteral("cannot read picture %1: %2").arg(isolated(png_path), file.errorString()).toStdString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw DocxError(QStringLiteral("cannot read picture %1: %2").arg(png_path, file.errorString()).toStdString());
+        throw DocxError(
+            QStringLiteral("cannot read picture %1: %2").arg(isolated(png_path), file.errorString()).toStdString());
     quint32 width_px = 0, height_px = 0;
     if (!png_pixel_size(bytes, width_px, height_px))
-        throw DocxError(QStringLiteral("picture %1 is not a PNG file").arg(png_path).toStdString());
+        throw DocxError(QStringLiteral("picture %1 is not a PNG file").arg(isolated(png_path)).toStdString());
 
     const double cx_exact = std::round(width_inches * double(emu_per_inch));
     if (cx_exact < 1 || cx_exact > 1e12) throw DocxError("picture width out of range");

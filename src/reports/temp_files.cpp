@@ -1,5 +1,7 @@
 #include "reports/temp_files.h"
 
+#include "values/failure_text.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -56,7 +58,7 @@ QString TempFiles::create_temp_file(const QString& suffix)
     file.setAutoRemove(false);
     if (!file.open())
         throw TempFileError(QStringLiteral("cannot create a temporary file in %1: %2")
-                                .arg(QDir::toNativeSeparators(directory), file.errorString())
+                                .arg(isolated(QDir::toNativeSeparators(directory)), file.errorString())
                                 .toStdString());
     const QString path = QFileInfo(file.fileName()).absoluteFilePath();
     file.close();
@@ -71,7 +73,7 @@ void TempFiles::cleanup_temp_files()
         if (!exists(path)) continue;
         QString error;
         if (remove_(path, error)) continue;
-        if (console_line_) console_line_(QStringLiteral("خطا در حذف فایل موقت %1: %2").arg(path, error));
+        if (console_line_) console_line_(QStringLiteral("خطا در حذف فایل موقت %1: %2").arg(isolated(path), error));
         sleep_(100);
         if (exists(path)) {
             QString ignored;

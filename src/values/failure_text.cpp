@@ -18,6 +18,11 @@ QString describe_exception(std::exception_ptr error)
     }
 }
 
+QString isolated(const QString& path)
+{
+    return QChar(0x2068) + path + QChar(0x2069);
+}
+
 QString out_of_memory_text()
 {
     return QStringLiteral("حافظه کافی نیست؛ کار انجام نشد.");

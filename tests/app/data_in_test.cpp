@@ -183,16 +183,18 @@ TEST_F(DataInTest, UnreadEntriesGetAnAmberBorderAndTheStatusLineCountsThem)
     EXPECT_NE(app->entries().border(1).value_or(EntryBorder{}).color, QStringLiteral("#FFB000"));
 }
 
-TEST_F(DataInTest, LoadDialogOffersSpreadsheetsBetweenJsonAndAllFiles)
+TEST_F(DataInTest, LoadDialogOffersEveryDataFileFirstThenEachKind)
 {
     prompts.answer(std::nullopt);
     choose(QStringLiteral("load_data"));
     const auto& filters = prompts.calls().at(0).filters;
-    ASSERT_EQ(filters.size(), 3u);
-    EXPECT_EQ(filters[0].name, QStringLiteral("JSON files"));
-    EXPECT_EQ(filters[1].name, QStringLiteral("Spreadsheets"));
-    EXPECT_EQ(filters[1].pattern, QStringLiteral("*.xlsx *.ods *.csv *.tsv *.txt"));
-    EXPECT_EQ(filters[2].name, QStringLiteral("All files"));
+    ASSERT_EQ(filters.size(), 4u);
+    EXPECT_EQ(filters[0].name, QStringLiteral("Data files"));
+    EXPECT_EQ(filters[0].pattern, QStringLiteral("*.json *.xlsx *.ods *.csv *.tsv *.txt"));
+    EXPECT_EQ(filters[1].name, QStringLiteral("JSON files"));
+    EXPECT_EQ(filters[2].name, QStringLiteral("Spreadsheets"));
+    EXPECT_EQ(filters[2].pattern, QStringLiteral("*.xlsx *.ods *.csv *.tsv *.txt"));
+    EXPECT_EQ(filters[3].name, QStringLiteral("All files"));
 }
 
 TEST_F(DataInTest, OneColumnWorkbookGoesStraightInAsOneUndoStep)

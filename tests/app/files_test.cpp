@@ -119,6 +119,9 @@ TEST_F(FilesTest, FailedSavesShowTheirErrorAndLeaveThePreviousFile)
         const QString text = only_message(MessageKind::Error).text;
         EXPECT_TRUE(text.startsWith(c.prefix)) << text.toStdString();
         EXPECT_GT(text.size(), c.prefix.size()) << "the failure is described";
+        // The path is set apart, so that a Persian sentence shows it as typed.
+        EXPECT_TRUE(text.contains(QChar(0x2068) + QDir::toNativeSeparators(c.target) + QChar(0x2069)))
+            << text.toStdString();
     }
     EXPECT_EQ(read(path("old.csv")), "previous");
     EXPECT_EQ(read(path("old.json")), "previous");

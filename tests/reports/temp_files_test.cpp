@@ -1,4 +1,5 @@
 #include "reports/temp_files.h"
+#include "values/failure_text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,8 +72,8 @@ TEST_F(TempFilesTest, ARefusedDeletionGetsOneLineAndOneRetryAfterAPause)
     });
     files.cleanup_temp_files();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("خطا در حذف فایل موقت %1: Permission denied").arg(stubborn));
-    EXPECT_EQ(lines[1], QStringLiteral("خطا در حذف فایل موقت %1: Permission denied").arg(late));
+    EXPECT_EQ(lines[0], QStringLiteral("خطا در حذف فایل موقت %1: Permission denied").arg(da::isolated(stubborn)));
+    EXPECT_EQ(lines[1], QStringLiteral("خطا در حذف فایل موقت %1: Permission denied").arg(da::isolated(late)));
     EXPECT_EQ(sleeps, 2);
     EXPECT_TRUE(QFile::exists(stubborn)) << "a file that cannot be deleted stays and is forgotten";
     EXPECT_FALSE(QFile::exists(late));

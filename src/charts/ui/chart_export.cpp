@@ -1,6 +1,7 @@
 #include "charts/ui/chart_export.h"
 
 #include "charts/ui/figures.h"
+#include "values/failure_text.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -188,7 +189,7 @@ void write_file(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw ChartError(u"cannot write the chart picture %1: %2"_s.arg(path, file.errorString()));
+        throw ChartError(u"cannot write the chart picture %1: %2"_s.arg(isolated(path), file.errorString()));
 }
 
 // `rows` is scratch space for the unpacked rows; a worker keeps its own, as a fresh buffer of this size
