@@ -73,6 +73,7 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     create_entries(10);
     history_ = new GridHistory(*entries_, this);
     data_in_->build_grid_commands();
+    statistics_->watch_entries();
     setAcceptDrops(true);
     build_results_area(central);
     add_results_table_actions(*this);

@@ -149,16 +149,23 @@ void ReportCommands::save_selected_plots_to_word()
             // The charts are widgets: they are drawn here, one by one, while the dialog follows.
             std::optional<LongWork> work(std::in_place, prompts, app_.message_parent(), report_title());
             const EntryTexts texts = app_.entries().snapshot();
-            const ValueList data =
-                work->run([&texts](Progress& progress) { return read_value_list(*texts, &progress); });
+            // The table is computed again from the values the report prints, with the ticked measures: the
+            // results shown may describe entries that have changed since.
+            const bool with_table = word_results_table_ && !app_.results().empty();
+            const AnalysisOptions options = app_.analysis_options();
+            ResultsTable table;
+            const ValueList data = work->run([&](Progress& progress) {
+                ValueList read = read_value_list(*texts, &progress);
+                if (with_table && !read.empty()) table = results_table(compute_results(options, read.values).results);
+                return read;
+            });
             if (data.empty()) {
                 work.reset();
                 prompts.error(app_.message_parent(), no_chart_data_text());
                 return;
             }
-            report = build_export_report(charts, data.values, word_results_table_, results_table(app_.results()),
-                                         app_.plot_settings(), app_.temp_files(),
-                                         [&work](double done) { work->step(done); });
+            report = build_export_report(charts, data.values, with_table, table, app_.plot_settings(),
+                                         app_.temp_files(), [&work](double done) { work->step(done); });
         }
         offer_report(app_, report.document, report.charts, report.chosen, pdf);
     } catch (...) {

@@ -26,6 +26,12 @@ namespace {
 // Entries a computation could not read; distinct from the outlier red and the examined grey.
 const EntryBorder unread_border{QStringLiteral("#FFB000"), 2};
 
+QString stale_results_text()
+{
+    return QStringLiteral(
+        "نتایج مربوط به داده‌های قبلی است؛ دوباره محاسبه کنید.");
+}
+
 } // namespace
 
 StatisticsCommands::StatisticsCommands(DataAnalyzerApp& app) : app_(app) {}
@@ -63,6 +69,7 @@ void StatisticsCommands::calculate()
         return;
     }
     if (failure) {
+        stale_ = false;
         mark_unread_entries(data);
         set_results({}, {});
         try {
@@ -79,6 +86,7 @@ void StatisticsCommands::calculate()
     const EntryBorder examined{QStringLiteral("#979DA2"), 1};
     app_.entries().prepare_borders({outlier, examined});
     ResultTableRows rows = result_table_rows(computation->results);
+    stale_ = false; // the results about to be shown are of these entries
     mark_unread_entries(data);
     if (computation->outliers_examined)
         app_.entries().set_borders(data.positions, computation->is_outlier, outlier, examined);
@@ -108,6 +116,7 @@ void StatisticsCommands::set_results(std::vector<Result> results, ResultTableRow
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
     results_ = std::move(results);
+    stale_ = false;
     app_.result_tree()->clear();
     for (auto& row : rows)
         items << row.release();
@@ -123,7 +132,9 @@ void StatisticsCommands::mark_unread_entries(const ValueList& data)
     entries.prepare_borders({unread_border});
     entries.clear_border(unread_border);
     entries.set_borders(unread, marks, unread_border, unread_border);
-    if (unread.empty())
+    if (stale_)
+        app_.read_status()->setText(stale_results_text());
+    else if (unread.empty())
         app_.read_status()->clear();
     else
         app_.read_status()->setText(unread_entries_text(data.values.size(), unread.size()));
@@ -131,7 +142,38 @@ void StatisticsCommands::mark_unread_entries(const ValueList& data)
 
 void StatisticsCommands::grid_changed()
 {
-    app_.read_status()->clear();
+    if (stale_)
+        app_.read_status()->setText(stale_results_text());
+    else
+        app_.read_status()->clear();
+}
+
+void StatisticsCommands::watch_entries()
+{
+    EntryModel* entries = &app_.entries();
+    // Borders change with every computation; only a change of texts or of the count makes the results old.
+    QObject::connect(entries, &EntryModel::dataChanged, &app_,
+                     [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                         if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
+                             entries_changed();
+                     });
+    QObject::connect(entries, &EntryModel::modelReset, &app_, [this] { entries_changed(); });
+    QObject::connect(entries, &EntryModel::rowsInserted, &app_, [this] { entries_changed(); });
+    QObject::connect(entries, &EntryModel::rowsRemoved, &app_, [this] { entries_changed(); });
+}
+
+void StatisticsCommands::entries_changed()
+{
+    if (stale_ || results_.empty()) return;
+    stale_ = true;
+    QTreeWidget* tree = app_.result_tree();
+    const QColor faded = tree->palette().color(QPalette::Disabled, QPalette::Text);
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = tree->topLevelItem(row);
+        for (int column = 0; column < tree->columnCount(); ++column)
+            item->setForeground(column, faded);
+    }
+    app_.read_status()->setText(stale_results_text());
 }
 
 void StatisticsCommands::open_analysis_selection_window()

@@ -34,6 +34,9 @@ public:
 
     // The grid changed: the line that says which entries the last computation could not read no longer applies.
     void grid_changed();
+    // Follows the entries' texts: once they change, the results shown describe data that is gone.
+    void watch_entries();
+    bool results_stale() const { return stale_; }
 
 private:
     // The results table's rows, made before anything changes; setting the results then takes no memory to speak of.
@@ -42,11 +45,14 @@ private:
     void set_results(std::vector<Result> results, ResultTableRows rows);
     // Frames the entries the computation could not read and says how many there were.
     void mark_unread_entries(const ValueList& data);
+    // The entries' texts changed after the computation: the table stays, faded, and the line under it says so.
+    void entries_changed();
 
     DataAnalyzerApp& app_;
     AnalysisOptions options_ = default_analysis_options();
     WindowSlot window_;
     std::vector<Result> results_;
+    bool stale_ = false;
 };
 
 } // namespace da

@@ -4,8 +4,11 @@
 
 #include "support/app_fixture.h"
 
+#include "analysis/results.h"
+#include "analysis/results_table.h"
 #include "charts/ui/chart_export.h"
 #include "reports/temp_files.h"
+#include "values/ui/entry_model.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -191,6 +195,53 @@ TEST_F(ReportOutputsTest, ResultsTableGoesIntoTheWordReportAsARightToLeftTable)
             run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", out("without.docx")}))
             .object();
     EXPECT_TRUE(plain["tables"].toArray().isEmpty());
+}
+
+TEST_F(ReportOutputsTest, ResultsOfChangedEntriesAreFadedAndTheReportComputesItsOwnTable)
+{
+    calculate();
+    const QString stale = QStringLiteral(
+        "نتایج مربوط به داده‌های قبلی است؛ دوباره محاسبه کنید.");
+    app->entries().set_text(1, QStringLiteral("10"));
+    QTreeWidget* tree = app->result_tree();
+    const QColor faded = tree->palette().color(QPalette::Disabled, QPalette::Text);
+    EXPECT_EQ(app->read_status()->text().toUcs4(), stale.toUcs4());
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(tree->topLevelItem(r)->foreground(c).color(), faded) << r << ", " << c;
+    }
+
+    // The report's table is that of the data it prints, not the old one the window still shows.
+    save_word_export(out("changed.docx"), {"Histogram"}, true);
+    EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل Word با موفقیت ذخیره شد."));
+    const QJsonObject report =
+        QJsonDocument::fromJson(
+            run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", out("changed.docx")}))
+            .object();
+    const QString data_line = report["body"][2].toString();
+    const QString prefix = QStringLiteral("p:Normal:داده‌ها: [");
+    ASSERT_TRUE(data_line.startsWith(prefix) && data_line.endsWith(u']')) << data_line.toStdString();
+    std::vector<double> printed;
+    for (const QString& number : data_line.mid(prefix.size()).chopped(1).split(QStringLiteral(", ")))
+        printed.push_back(number.toDouble());
+    EXPECT_EQ(printed, (std::vector<double>{3, 10, 4}));
+    const da::ResultsTable expected = da::results_table(da::compute_results(app->analysis_options(), printed).results);
+    const QJsonArray rows = report["tables"][0]["rows"].toArray();
+    ASSERT_EQ(rows.size(), qsizetype(expected.rows.size() + 1));
+    for (std::size_t r = 0; r < expected.rows.size(); ++r) {
+        for (std::size_t c = 0; c < 2; ++c)
+            EXPECT_EQ(rows[qsizetype(r + 1)][qsizetype(c)]["text"].toString(), expected.rows[r][c].text);
+    }
+    EXPECT_NE(rows[1][1]["text"].toString(), shown_pairs().at(0).at(1)) << "the mean of the new data";
+
+    // The next computation shows fresh results again.
+    app->word_export_window()->close();
+    flush_deletions();
+    app->calculate();
+    EXPECT_EQ(app->read_status()->text(), QString());
+    EXPECT_EQ(tree->topLevelItem(0)->foreground(0).style(), Qt::NoBrush);
+    EXPECT_EQ(shown_pairs().at(0).at(1), expected.rows[0][1].text);
 }
 
 TEST_F(ReportOutputsTest, BothWordReportsWriteTheSameReportAsPdf)
