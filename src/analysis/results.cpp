@@ -345,7 +345,9 @@ TableCell result_cell(const ResultValue& value)
         const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
         return number_cell(number->value, decimals, std::move(text));
     }
-    return text_cell(std::move(text));
+    TableCell cell = text_cell(std::move(text));
+    if (const auto* list = std::get_if<std::vector<double>>(&value)) cell.list = *list;
+    return cell;
 }
 
 ResultsTable results_table(const std::vector<Result>& results)

@@ -37,7 +37,7 @@ bool shown_alike(const QString& text)
 
 TableCell text_cell(QString text)
 {
-    return {std::move(text), std::nullopt, 0};
+    return {std::move(text), std::nullopt, 0, {}};
 }
 
 TableCell number_cell(double value, int decimals, QString text)

@@ -17,6 +17,8 @@ struct TableCell
     QString text;
     std::optional<double> number; // the value `text` shows, when it is a number a spreadsheet shows alike
     int decimals = 0;             // the decimals of `text`, for a number
+    // The numbers of a list that `text` shows, for a writer that lays a long list out one number to a row.
+    std::vector<double> list;
 };
 
 // A cell that is only a text (a name, a list, a reason why there is no number).

@@ -50,7 +50,17 @@ void FileCommands::save_results_to_csv()
         });
     } catch (...) {
         if (ended_by_cancel()) return;
-        prompts.error(&app_, (workbook ? xlsx_save_failure_text() : csv_save_failure_text()).arg(described_failure()));
+        const QString text = workbook ? xlsx_save_failure_text() : csv_save_failure_text();
+        QString failure = described_failure();
+        try {
+            throw;
+        } catch (const XlsxError&) {
+            // The library's English goes to the console; the box says in Persian what happened.
+            app_.console().line(text.arg(failure));
+            failure = workbook_not_made_text();
+        } catch (...) {
+        }
+        prompts.error(&app_, text.arg(failure));
         return;
     }
     prompts.information(&app_, workbook ? QStringLiteral("نتایج با موفقیت در فایل Excel ذخیره شد.")

@@ -121,6 +121,10 @@ std::vector<OutputFile> result_files(const BatchRequest& request, const ResultsT
     if (!request.xlsx.isEmpty()) {
         try {
             files.push_back({request.xlsx, format_results_xlsx(table), xlsx_save_failure_text()});
+        } catch (const XlsxError& failure) {
+            // The library's own text on a line of its own, after the Persian message.
+            throw BatchFailure(exit_output, xlsx_save_failure_text().arg(workbook_not_made_text()) + u'\n' +
+                                                QString::fromUtf8(failure.what()));
         } catch (...) {
             throw BatchFailure(exit_output, xlsx_save_failure_text().arg(failure_of_current_exception()));
         }

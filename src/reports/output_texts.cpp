@@ -12,6 +12,11 @@ QString xlsx_save_failure_text()
     return QStringLiteral("خطا در ذخیره فایل Excel: %1");
 }
 
+QString workbook_not_made_text()
+{
+    return QStringLiteral("فایل Excel ساخته نشد.");
+}
+
 QString file_save_failure_text()
 {
     return QStringLiteral("خطا در ذخیره فایل: %1");

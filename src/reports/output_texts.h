@@ -11,6 +11,8 @@ namespace da {
 // A failed save of a file of each kind; %1 is the failure.
 QString csv_save_failure_text();
 QString xlsx_save_failure_text();
+// The reason the user is told when the workbook library fails; its own text goes to the console only.
+QString workbook_not_made_text();
 QString file_save_failure_text();
 
 // A report or a picture asked for with no values to draw.

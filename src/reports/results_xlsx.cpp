@@ -1,6 +1,7 @@
 #include "reports/results_xlsx.h"
 
 #include "reports/atomic_file.h"
+#include "values/number_forms.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 
 namespace da {
 
@@ -25,6 +28,56 @@ void check(lxw_error error, const char* what)
 {
     if (error != LXW_NO_ERROR)
         throw XlsxError(std::string("cannot write the workbook (") + what + "): " + lxw_strerror(error));
+}
+
+// Excel keeps at most this many characters in a cell.
+constexpr qsizetype max_cell_characters = 32767;
+
+// A list too long for its cell, written to a sheet of its own.
+struct SpilledList
+{
+    std::size_t row = 0; // in the table
+    std::size_t column = 0;
+    QString sheet;
+};
+
+// The sheet of a list: the name of its row (the name of its result), made a valid sheet name and distinct from the
+// names already taken.
+QString spill_sheet_name(const QString& row_name, std::set<QString>& taken)
+{
+    QString base = row_name.trimmed();
+    for (QChar& c : base) {
+        if (QStringLiteral("[]:*?/\\").contains(c)) c = u' ';
+    }
+    if (base.isEmpty() || base.startsWith(u'\'') || base.endsWith(u'\'')) base = QStringLiteral("list");
+    base.truncate(LXW_SHEETNAME_MAX);
+    QString name = base;
+    for (int n = 2; taken.contains(name); ++n) {
+        const QString suffix = QStringLiteral(" %1").arg(n);
+        name = base.left(LXW_SHEETNAME_MAX - suffix.size()) + suffix;
+    }
+    taken.insert(name);
+    return name;
+}
+
+// The list one number to a row, right to left like the results; past Excel's last row it goes on in the next
+// column. A number that is not finite is written as the table writes it, as text.
+void write_list_sheet(lxw_workbook* workbook, const QString& name, const std::vector<double>& list)
+{
+    const QByteArray sheet_name = name.toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheet_name.constData());
+    if (!sheet) throw XlsxError("cannot add the sheet of a list");
+    worksheet_right_to_left(sheet);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto row = lxw_row_t(i % LXW_ROW_MAX);
+        const auto column = lxw_col_t(i / LXW_ROW_MAX);
+        if (std::isfinite(list[i]))
+            check(worksheet_write_number(sheet, row, column, list[i], nullptr), "list number");
+        else
+            check(worksheet_write_string(sheet, row, column, format_round_trip(list[i]).toUtf8().constData(), nullptr),
+                  "list text");
+    }
+    check(worksheet_set_column(sheet, 0, lxw_col_t((list.size() - 1) / LXW_ROW_MAX), 24, nullptr), "column width");
 }
 
 // Excel's column width is counted in characters of the default font; a little room on either side.
@@ -81,10 +134,31 @@ QByteArray format_results_xlsx(const ResultsTable& table)
         check(worksheet_write_string(sheet, 0, lxw_col_t(c), table.heading[c].toUtf8().constData(), bold), "heading");
         fit(c, table.heading[c]);
     }
+    // A list longer than a cell holds (the outliers of millions of values) goes to a sheet of its own, which the
+    // cell names.
+    std::vector<SpilledList> spilled;
+    std::set<QString> taken{QStringLiteral("نتایج")};
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const auto& cells = table.rows[r];
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (cells[c].list.empty() || cells[c].text.size() <= max_cell_characters) continue;
+            spilled.push_back({r, c, spill_sheet_name(cells.front().text, taken)});
+        }
+    }
     lxw_row_t row = 1;
-    for (const auto& cells : table.rows) {
+    auto next_spilled = spilled.begin();
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const auto& cells = table.rows[r];
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const TableCell& cell = cells[c];
+            if (next_spilled != spilled.end() && next_spilled->row == r && next_spilled->column == c) {
+                const QString text =
+                    QStringLiteral("%1 مقدار در برگهٔ «%2»").arg(cell.list.size()).arg(next_spilled->sheet);
+                check(worksheet_write_string(sheet, row, lxw_col_t(c), text.toUtf8().constData(), nullptr), "text");
+                fit(c, text);
+                ++next_spilled;
+                continue;
+            }
             if (cell.number)
                 check(worksheet_write_number(sheet, row, lxw_col_t(c), *cell.number, number_format(cell.decimals)),
                       "number");
@@ -98,6 +172,8 @@ QByteArray format_results_xlsx(const ResultsTable& table)
     for (std::size_t c = 0; c < longest.size(); ++c)
         check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column_width(longest[c]), nullptr),
               "column width");
+    for (const SpilledList& list : spilled)
+        write_list_sheet(raw, list.sheet, table.rows[list.row][list.column].list);
 
     check(workbook_close(workbook.release()), "close");
     return read_whole_file(path);

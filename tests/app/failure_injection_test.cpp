@@ -127,6 +127,34 @@ TEST_F(FailureInjectionTest, AFileSystemThatFillsUpKeepsThePreviousFile)
     EXPECT_EQ(read(out("values.json")), "[1.0]");
     EXPECT_EQ(QDir(out_dir.path()).entryList(QDir::Files), QStringList{"values.json"}) << "no partial file left";
 }
+
+TEST_F(FailureInjectionTest, AWorkbookTheLibraryCannotFinishIsToldInPersianWithItsTextOnTheConsole)
+{
+    // The workbook library writes its parts to a temporary folder: the file size limit stops it there.
+    app->create_entries(5000);
+    QStringList values;
+    for (int i = 0; i < 5000; ++i)
+        values << QString::number(i * 1.25);
+    set_entry_texts(values);
+    app->open_analysis_selection_window();
+    app->confirm_and_calculate();
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 2048;
+    setrlimit(RLIMIT_FSIZE, &small);
+    prompts.clear();
+    prompts.answer(out("results.xlsx"));
+    app->save_results_to_csv();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(only_error(), QStringLiteral("خطا در ذخیره فایل Excel: فایل Excel ساخته نشد."));
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines()[0].startsWith(QStringLiteral("خطا در ذخیره فایل Excel: cannot write the workbook")))
+        << console.lines()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(out("results.xlsx")));
+}
 #endif
 
 TEST_F(FailureInjectionTest, AnUnwritableTemporaryDirectoryFailsEachChartAndNoEmptyReportIsWritten)

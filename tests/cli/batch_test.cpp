@@ -297,6 +297,32 @@ print(len(rows), rows == cells)
     EXPECT_EQ(same, QByteArray("4 True\n")) << "header, mean, outliers, interval";
 }
 
+// Outliers too many for a workbook cell: both files are written, the workbook with the list on a sheet of its own.
+TEST_F(BatchMode, ResultsWithAListTooLongForACellWriteBothFiles)
+{
+    QByteArray values = "[";
+    for (int i = 0; i < 28000; ++i)
+        values += (i ? "," : "") + QByteArray::number(i < 24000 ? i % 100 : 1000000 + i);
+    const QString data = write("many.json", values + "]");
+    const ProcessRun saved =
+        run_data_analyzer({"--stats", data, "--options", "14", "--csv", path("r.csv"), "--xlsx", path("r.xlsx")},
+                          Platform::x11_without_display);
+    ASSERT_EQ(saved.status, 0) << saved.err.toStdString();
+    const QByteArray read = run_python(QStringLiteral(R"(
+import csv, sys, openpyxl
+with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    rows = [row for row in csv.reader(f)]
+book = openpyxl.load_workbook(sys.argv[2])
+listed = [row[0].value for row in book.worksheets[1].iter_rows()]
+print(book.sheetnames[1] == sys.argv[3], book.worksheets[0]["B2"].value, len(listed),
+      rows[1][1] == "[" + ", ".join("%.1f" % v for v in listed) + "]")
+)"),
+                                       {path("r.csv"), path("r.xlsx"), QStringLiteral("داده‌های پرت")});
+    EXPECT_EQ(
+        QString::fromUtf8(read).toUcs4(),
+        (QStringLiteral("True 4000 مقدار در برگهٔ «داده‌های پرت» 4000 True\n")).toUcs4());
+}
+
 TEST_F(BatchMode, TheReportHoldsEveryChartAndTheTableInWordAndPdf)
 {
     const QString data = write("ten.json", "[1, 2, 2, 3, 4, 5, 5, 6, 8, 10]");

@@ -98,6 +98,51 @@ TEST(ResultsXlsx, NumbersWholeWithTheTablesDecimalsEveryOtherTextAsText)
     EXPECT_LT(book["widths"]["A"].toDouble(), book["widths"]["B"].toDouble());
 }
 
+// A list longer than a cell holds goes to a right-to-left sheet of its own, one number to a row, named after its
+// row; a list that fits stays in its cell.
+TEST(ResultsXlsx, AListTooLongForACellGetsASheetOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.xlsx");
+    std::vector<double> outliers;
+    for (int i = 0; i < 6000; ++i)
+        outliers.push_back(1000.25 + i);
+    outliers.back() = std::numeric_limits<double>::infinity();
+    const QString sheet = QStringLiteral("داده‌های پرت");
+    const da::ResultsTable table = table_of({
+        {sheet, da::result_cell(outliers)},
+        {"short", da::result_cell(std::vector<double>{1, 2})},
+        {"count", da::result_cell(da::Count{6000})},
+    });
+    ASSERT_GT(table.rows[0][1].text.size(), 32767);
+    da::save_results_xlsx(path, table);
+    const QJsonObject book = read_back(path);
+    EXPECT_EQ(book["sheets"].toArray(), (QJsonArray{QStringLiteral("نتایج"), sheet}));
+    const QJsonArray rows = book["rows"].toArray();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[1][1]["value"].toString().toUcs4(),
+              QStringLiteral("%1 مقدار در برگهٔ «%2»").arg(6000).arg(sheet).toUcs4());
+    EXPECT_EQ(rows[2][1]["value"].toString(), "[1.0, 2.0]");
+    EXPECT_EQ(rows[3][1]["value"].toInt(), 6000);
+
+    const QJsonObject list = book["others"][0].toObject();
+    EXPECT_TRUE(list["rtl"].toBool());
+    const QJsonArray cells = list["cells"].toArray();
+    ASSERT_EQ(cells.size(), qsizetype(outliers.size()));
+    for (std::size_t i = 0; i + 1 < outliers.size(); ++i) {
+        ASSERT_EQ(cells[qsizetype(i)][1].toString(), "n") << i;
+        ASSERT_EQ(cells[qsizetype(i)][0].toDouble(), outliers[i]) << i;
+    }
+    EXPECT_EQ(cells.last()[0].toString(), "inf");
+}
+
+// A failure of the workbook library is an XlsxError, whatever its cause (here a text longer than a cell holds).
+TEST(ResultsXlsx, ALibraryFailureIsAnXlsxError)
+{
+    const da::ResultsTable table = table_of({{"long text", da::text_cell(QString(40000, u'x'))}});
+    EXPECT_THROW(da::format_results_xlsx(table), da::XlsxError);
+}
+
 // What LibreOffice shows of the workbook, written as CSV with every cell as shown and every text quoted: the table's
 // texts, its numbers as numbers.
 TEST(ResultsXlsx, LibreOfficeShowsTheTablesTexts)
