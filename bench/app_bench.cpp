@@ -1,6 +1,6 @@
 // Times the main commands of the application on large inputs and prints "name seconds" lines, each the median of
 // several runs: stats_1m_seconds, stats_all_1m_seconds, datafile_1m_seconds, report12_seconds,
-// report12_pdf_seconds, results_xlsx_seconds, road_100k_seconds.
+// report12_pdf_seconds, results_xlsx_seconds, results_xlsx_3m_seconds, road_100k_seconds.
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
@@ -143,6 +143,24 @@ int main(int argc, char** argv)
         xlsx.push_back(seconds_of([&] { app->save_results_to_csv(); }));
     prompts.chosen_suffix.clear();
     print_median("results_xlsx_seconds", xlsx);
+
+    // Every result of 3,000,000 values, 5 % of them outliers (150,000 numbers on a sheet of their own), to a
+    // workbook: the whole command.
+    {
+        std::vector<QString> texts = random_texts(3'000'000);
+        for (std::size_t i = 0; i < texts.size(); i += 20)
+            texts[i] = QString::number(1000.5 + double(i % 977), 'f', 3);
+        app->create_entries(3'000'000);
+        app->entries().replace_texts(std::move(texts));
+    }
+    tick(app->analysis_options().size());
+    app->calculate();
+    std::vector<double> xlsx_3m;
+    prompts.chosen_suffix = ".xlsx";
+    for (int i = 0; i < runs; ++i)
+        xlsx_3m.push_back(seconds_of([&] { app->save_results_to_csv(); }));
+    prompts.chosen_suffix.clear();
+    print_median("results_xlsx_3m_seconds", xlsx_3m);
 
     // The typical road with 100,000 filled entries: measures, charts, report, data file, results CSV.
     app->create_entries(100'000);
