@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "app/data_in_commands.h"
 #include "app/file_commands.h"
+#include "app/keyboard_reach.h"
 #include "app/long_work.h"
 #include "app/prompts.h"
 #include "app/report_commands.h"
@@ -46,6 +47,7 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     // Widget and window scaling stay at Qt's own factor of 1.0; nothing to set.
     setWindowTitle(QStringLiteral("محاسبه مقادیر آماری"));
     resize(800, 600);
+    KeyboardReach::install();
 
     temp_files_ = std::make_unique<TempFiles>([this](const QString& line) { console_.line(line); });
     data_in_ = std::make_unique<DataInCommands>(*this);
@@ -145,11 +147,15 @@ void DataAnalyzerApp::build_menu()
     add_menu_command(QStringLiteral("ذخیره نتایج به CSV"), &DataAnalyzerApp::save_results_to_csv,
                      QStringLiteral("save_results_to_csv"));
     add_menu_command(QStringLiteral("ذخیره داده‌ها"), &DataAnalyzerApp::save_data,
-                     QStringLiteral("save_data"));
+                     QStringLiteral("save_data"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     add_menu_command(QStringLiteral("بارگذاری داده‌ها"), &DataAnalyzerApp::load_data,
-                     QStringLiteral("load_data"));
+                     QStringLiteral("load_data"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     add_menu_command(QStringLiteral("خروجی Word"), &DataAnalyzerApp::open_word_export_window,
                      QStringLiteral("open_word_export_window"));
+    // The menu bar by F10; the secondary windows' grab holds these keys back as it holds back the menu items.
+    new MenuBarKeys(*this, *menuBar());
 }
 
 void DataAnalyzerApp::build_results_area(QWidget* central)
@@ -219,6 +225,12 @@ void DataAnalyzerApp::build_button_bar(QWidget* central)
     plot_button_ = new QPushButton(QStringLiteral("نمایش نمودارها"), button_frame_);
     plot_button_->setObjectName(QStringLiteral("plot_button"));
     connect_command(calculate_button_, &DataAnalyzerApp::open_analysis_selection_window);
+    // Ctrl+Return presses the calculate button from anywhere in the window.
+    auto* calculate_key = new QAction(this);
+    calculate_key->setObjectName(QStringLiteral("calculate_key"));
+    calculate_key->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    addAction(calculate_key);
+    connect(calculate_key, &QAction::triggered, this, command(&DataAnalyzerApp::open_analysis_selection_window));
     row->addWidget(calculate_button_);
     connect_command(plot_button_, &DataAnalyzerApp::open_plot_selection_window);
     row->addWidget(plot_button_);

@@ -242,6 +242,7 @@ void DataInCommands::import_spreadsheet(const QString& path)
     SecondaryWindow* window = windows.create(column_choice_window_, QStringLiteral("انتخاب ستون"), QSize(360, 420),
                                              app_.command(*this, &DataInCommands::close_column_choice_window));
     column_choice_ = build_column_choice_contents(window, pending_import_);
+    column_choice_.import->setDefault(true); // Enter imports
     QObject::connect(column_choice_.import, &QPushButton::clicked, &app_,
                      app_.command(*this, &DataInCommands::import_chosen_column));
     QObject::connect(column_choice_.cancel, &QPushButton::clicked, &app_,

@@ -1,15 +1,20 @@
 // The keyboard as in any form: Tab and Enter through the entries and on to the buttons, Esc and Enter in the
-// secondary windows.
+// secondary windows, F10 to the menu bar, the command keys; and the wheel, which changes only a focused combo box.
 
 #include "support/app_fixture.h"
 
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <QWheelEvent>
 
 namespace da::testing {
 namespace {
@@ -98,6 +103,123 @@ TEST_F(KeyboardTest, EscClosesASecondaryWindowAndEnterPressesItsMainButton)
     QTest::keyClick(app->plot_selection_window().data(), Qt::Key_Return);
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
+}
+
+TEST_F(KeyboardTest, F10ReachesTheMenuBarWhoseItemsTheArrowsAndEnterRun)
+{
+    app->calculate_button()->setFocus();
+    press(Qt::Key_F10);
+    QMenuBar* bar = app->menuBar();
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    ASSERT_TRUE(bar->activeAction());
+    EXPECT_EQ(bar->activeAction()->objectName(), QStringLiteral("add_entries"));
+    press(Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction()->objectName(), QStringLiteral("open_analysis_selection_window"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), app->calculate_button()) << "Esc gives the keyboard back";
+    EXPECT_EQ(bar->activeAction(), nullptr);
+
+    press(Qt::Key_F10);
+    press(Qt::Key_Right);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(window_exists(app->analysis_window())) << "Enter runs the lit item";
+}
+
+TEST_F(KeyboardTest, CommandKeysRunTheirCommandsUnlessASecondaryWindowHoldsTheGrab)
+{
+    struct Case
+    {
+        QKeySequence keys;
+        const char* command;
+    };
+    const Case cases[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), "load_data"},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), "save_data"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), "open_analysis_selection_window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto* action = find_named<QAction>(app.data(), QString::fromLatin1(c.command));
+        EXPECT_TRUE(c.command == std::string("open_analysis_selection_window") || action->shortcut() == c.keys)
+            << "the menu item shows its key";
+        prompts.clear();
+        prompts.answer(std::nullopt); // the dialog of a file command is cancelled
+        QApplication::setActiveWindow(app);
+        app->frame()->setFocus(Qt::TabFocusReason);
+        QTest::keySequence(app.data(), c.keys);
+        QCoreApplication::processEvents();
+        const bool dialog = !prompts.calls().empty();
+        EXPECT_TRUE(dialog || window_exists(app->analysis_window()));
+        app->close_analysis_window();
+        flush_deletions();
+    }
+
+    // While the plot selection window holds the grab, none of them reaches the main window.
+    choose(QStringLiteral("open_plot_selection_window"));
+    prompts.clear();
+    for (const Case& c : cases)
+        QTest::keySequence(app.data(), c.keys);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_FALSE(window_exists(app->analysis_window()));
+}
+
+TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButtonInEveryWindow)
+{
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        QApplication::setActiveWindow(app);
+        app->calculate_button()->setFocus();
+        QTest::keyClick(app->calculate_button(), Qt::Key(key));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window_exists(app->analysis_window())) << "the main window's button";
+        // In the window: the focused cancel button, not the default confirm button.
+        auto* cancel = find_named<QPushButton>(app->analysis_window(), QStringLiteral("close_analysis_window"));
+        ASSERT_TRUE(cancel);
+        QApplication::setActiveWindow(app->analysis_window());
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key(key));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window_exists(app->analysis_window()));
+        EXPECT_TRUE(app->result_tree()->topLevelItemCount() == 0) << "nothing was computed";
+        flush_deletions();
+    }
+}
+
+TEST_F(KeyboardTest, EnterInTheColumnWindowImports)
+{
+    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/two_sheets.ods"));
+    choose(QStringLiteral("load_data"));
+    ASSERT_TRUE(window_exists(app->column_choice_window()));
+    auto* column = find_named<QComboBox>(app->column_choice_window(), QStringLiteral("column_choice"));
+    column->setFocus();
+    QTest::keyClick(column, Qt::Key_Return);
+    flush_deletions();
+    EXPECT_FALSE(window_exists(app->column_choice_window()));
+    EXPECT_EQ(app->entries().text(0), QStringLiteral("10.0"));
+}
+
+TEST_F(KeyboardTest, TheWheelChangesAComboBoxOnlyWhenItHasTheKeyboard)
+{
+    choose(QStringLiteral("open_plot_customization_window"));
+    auto* combo = find_named<QComboBox>(app->customization_window(), QStringLiteral("grid_color"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus) << "the wheel does not give it the keyboard";
+    const auto turn = [&] {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(combo, &wheel);
+    };
+    const QString before = combo->currentText();
+    QApplication::setActiveWindow(app->customization_window());
+    app->customization_window()->setFocus();
+    turn();
+    EXPECT_EQ(combo->currentText(), before);
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    turn();
+    EXPECT_NE(combo->currentText(), before);
 }
 
 } // namespace

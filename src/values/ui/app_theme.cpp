@@ -89,13 +89,23 @@ QStyle* make_application_style()
 
 const QString& button_style_sheet()
 {
-    // Buttons carry the blue accent, as the rest of the themed look does.
-    static const QString sheet = QStringLiteral("QPushButton { background-color: #1F6AA5; color: white; border: none;"
-                                                " border-radius: 6px; padding: 6px 16px; }"
-                                                " QPushButton:hover { background-color: #144870; }"
-                                                " QPushButton:pressed { background-color: #144870; }"
-                                                " QPushButton:disabled { background-color: #7F9FB8; }");
+    // Buttons carry the blue accent, as the rest of the themed look does. Their frame has the fill's colour until
+    // the button has the keyboard: then it takes the focus colour.
+    static const QString sheet =
+        QStringLiteral("QPushButton { background-color: #1F6AA5; color: white; border: 2px solid #1F6AA5;"
+                       " border-radius: 6px; padding: 4px 14px; }"
+                       " QPushButton:hover { background-color: #144870; border-color: #144870; }"
+                       " QPushButton:pressed { background-color: #144870; border-color: #144870; }"
+                       " QPushButton:disabled { background-color: #7F9FB8; border-color: #7F9FB8; }"
+                       " QPushButton:focus { border-color: %1; }")
+            .arg(focus_frame_color().name());
     return sheet;
+}
+
+QColor focus_frame_color()
+{
+    // The text colour: dark on the light window and light on the dark one, and apart from every button fill.
+    return QApplication::palette().color(QPalette::WindowText);
 }
 
 void apply_application_look(QApplication& app)

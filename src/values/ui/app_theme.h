@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QColor;
 class QString;
 class QStyle;
 
@@ -14,6 +15,8 @@ void apply_application_look(QApplication& app);
 QStyle* make_application_style();
 // The style sheet of that look (the blue buttons).
 const QString& button_style_sheet();
+// The frame of the button that has the keyboard: 2 pixels in a colour apart from the buttons and the window.
+QColor focus_frame_color();
 
 // Declares the process system-DPI-aware on Windows; does nothing elsewhere and ignores every failure.
 void declare_dpi_awareness() noexcept;
