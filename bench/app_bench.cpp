@@ -1,6 +1,6 @@
 // Times the main commands of the application on large inputs and prints "name seconds" lines, each the median of
 // several runs: stats_1m_seconds, stats_all_1m_seconds, datafile_1m_seconds, report12_seconds,
-// report12_pdf_seconds, results_xlsx_seconds, results_xlsx_3m_seconds, road_100k_seconds.
+// report12_pdf_seconds, report_pdf_kb (a size), results_xlsx_seconds, results_xlsx_3m_seconds, road_100k_seconds.
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -133,6 +134,20 @@ int main(int argc, char** argv)
     app->close_word_export_window();
     print_median("report12_seconds", report);
     print_median("report12_pdf_seconds", report_pdf);
+
+    // The size of the PDF report with two charts and the results table of every measure.
+    tick(app->analysis_options().size());
+    app->calculate();
+    app->open_word_export_window();
+    for (QCheckBox* box : app->word_export_window()->findChildren<QCheckBox*>())
+        box->setChecked(box->objectName() == "Histogram" || box->objectName() == "Boxplot" ||
+                        box->objectName() == "results_table_in_report");
+    prompts.chosen_suffix = ".pdf";
+    app->save_selected_plots_to_word();
+    prompts.chosen_suffix.clear();
+    app->close_word_export_window();
+    std::printf("report_pdf_kb %.1f\n", double(QFileInfo(directory.filePath("out.pdf")).size()) / 1024.0);
+    std::fflush(stdout);
 
     // Sixteen results to a workbook, the whole command.
     std::vector<double> xlsx;

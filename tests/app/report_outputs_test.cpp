@@ -29,6 +29,8 @@
 
 #include <qcustomplot.h>
 
+#include <map>
+
 namespace da::testing {
 namespace {
 
@@ -130,8 +132,9 @@ protected:
     QTemporaryDir out_dir;
 };
 
-// Headings, then two charts six inches wide of 4.5 inches each: three pages.
-constexpr int export_pages = 3;
+// Headings and a small table, then two charts six inches wide of 4.5 inches each, the first on the first page as
+// in the Word document: two pages.
+constexpr int export_pages = 2;
 
 TEST_F(ReportOutputsTest, ResultsTableGoesIntoTheWordReportAsARightToLeftTable)
 {
@@ -274,6 +277,45 @@ TEST_F(ReportOutputsTest, BothWordReportsWriteTheSameReportAsPdf)
     EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("فایل PDF با موفقیت ذخیره شد."));
     EXPECT_TRUE(pdf_info(out("window.PDF")).contains(QStringLiteral("Pages: 1")));
     EXPECT_TRUE(pdf_text(out("window.PDF")).contains(QStringLiteral("Histogram")));
+}
+
+// The PDF's results table as the Word one: names on the right, one line to a row, so that the heading and 25 results
+// share the first page.
+TEST_F(ReportOutputsTest, ThePdfTableHasItsNamesOnTheRightAndFitsOnePage)
+{
+    set_entry_texts({"3.5", "7", "1.25", "9", "4", "6.5", "2", "8", "5", "7", "40"});
+    for (auto& option : app->analysis_options())
+        option.second = true;
+    app->calculate();
+    ASSERT_EQ(shown_pairs().size(), 25u);
+    save_word_export(out("table.pdf"), {"Histogram", "Boxplot"}, true);
+    EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل PDF با موفقیت ذخیره شد."));
+    EXPECT_TRUE(pdf_info(out("table.pdf")).contains(QStringLiteral("Pages: 3")));
+    const QString page =
+        QString::fromUtf8(run_program(QStringLiteral("pdftotext"),
+                                      {"-enc", "UTF-8", "-bbox", "-f", "1", "-l", "1", out("table.pdf"), "-"}))
+            .normalized(QString::NormalizationForm_KC);
+    // The words with their left edges: numbers whole, Persian letter by letter.
+    std::map<QString, std::pair<double, double>> words; // text: left edge, top
+    std::vector<std::pair<double, double>> persian;     // left edge, top
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = word.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::pair<double, double> at{match.captured(1).toDouble(), match.captured(2).toDouble()};
+        const QString text = match.captured(3);
+        words.emplace(text, at);
+        if (!text.isEmpty() && text.front().direction() == QChar::DirAL) persian.push_back(at);
+    }
+    // The mean's row: its value in the left half of the page, its name in the right half.
+    ASSERT_TRUE(words.contains(QStringLiteral("8.48"))) << page.toStdString();
+    const auto [value_left, row_top] = words[QStringLiteral("8.48")];
+    EXPECT_LT(value_left, 595 / 2.0);
+    const bool name_on_the_right = std::any_of(persian.begin(), persian.end(), [&](const auto& letter) {
+        return std::abs(letter.second - row_top) < 3 && letter.first > 595 / 2.0;
+    });
+    EXPECT_TRUE(name_on_the_right);
+    EXPECT_TRUE(words.contains(QStringLiteral("p&lt;0.001"))) << "the last result is on the first page";
 }
 
 // Every new save to a place that cannot take the file shows its error box and keeps the previous file.

@@ -69,9 +69,11 @@ double screen_dpi()
     return std::round(screen->logicalDotsPerInchY());
 }
 
+// Lengths of the text layout (margins, padding, borders): the layout scales them from the screen's resolution to
+// the PDF's, as it does picture sizes.
 double points_to_pixels(double points)
 {
-    return points * pdf_dpi / 72.0;
+    return points * screen_dpi() / 72.0;
 }
 
 void add_block(QTextCursor& cursor, bool& first, const QTextBlockFormat& format, const QTextCharFormat& chars)
@@ -148,6 +150,12 @@ void build(QTextDocument& text, const DocxDocument& report)
             QImage image;
             if (!image.loadFromData(images[std::size_t(block.image)], "PNG"))
                 throw DocxError("a picture of the report cannot be read");
+            // A chart drawn at 8 inches and shown at 6 has more pixels than the page can show: at the PDF's
+            // resolution it looks the same and takes about half the bytes.
+            const QSize shown(int(std::lround(double(block.cx) / emu_per_inch * pdf_dpi)),
+                              int(std::lround(double(block.cy) / emu_per_inch * pdf_dpi)));
+            if (image.width() > shown.width() && image.height() > shown.height())
+                image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             text.addResource(QTextDocument::ImageResource, name, image);
             QTextImageFormat picture;
             picture.setName(name.toString());
@@ -163,12 +171,13 @@ void build(QTextDocument& text, const DocxDocument& report)
             add_block(cursor, first, format, body);
             const int columns = int(block.rows.front().size());
             QTextTableFormat table_format;
-            table_format.setLayoutDirection(Qt::RightToLeft); // the first column on the right
-            table_format.setBorder(points_to_pixels(0.5));
+            table_format.setBorder(points_to_pixels(0.25));
             table_format.setBorderBrush(Qt::black);
             table_format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            table_format.setBorderCollapse(true);
-            table_format.setCellPadding(points_to_pixels(4));
+            // Each cell draws its own frame: a row that ends a page is closed there (collapsed borders leave it
+            // open, its bottom being the next row's top on the next page).
+            table_format.setBorderCollapse(false);
+            table_format.setCellPadding(points_to_pixels(2.5));
             table_format.setCellSpacing(0);
             table_format.setHeaderRowCount(1);
             table_format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
@@ -179,8 +188,12 @@ void build(QTextDocument& text, const DocxDocument& report)
                 for (int c = 0; c < columns; ++c) {
                     const QStringList& row = block.rows[std::size_t(r)];
                     const QString cell_text = c < row.size() ? row[c] : QString();
-                    QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
-                    cell.setBlockFormat(block_format(cell_text, true));
+                    // The first column on the right, as in the Word table (Qt's table layout is left to right).
+                    QTextCursor cell = table->cellAt(r, columns - 1 - c).firstCursorPosition();
+                    // One line of a fixed height: Persian letters would make their rows taller than the others.
+                    QTextBlockFormat cell_format = block_format(cell_text, true);
+                    cell_format.setLineHeight(points_to_pixels(14), QTextBlockFormat::FixedHeight);
+                    cell.setBlockFormat(cell_format);
                     add_text(cell, cell_text, chars);
                 }
             }
