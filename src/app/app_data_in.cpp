@@ -148,7 +148,17 @@ void DataAnalyzerApp::mark_unread_entries(const ValueList& data)
 
 void DataAnalyzerApp::open_data_file(const QString& path)
 {
-    if (is_spreadsheet_file(path))
+    // Telling the kinds apart reads the file's first bytes: on the worker, as every reading of a file.
+    bool spreadsheet = false;
+    try {
+        spreadsheet = run_long_work(this, loading_title(), [&](Progress&) { return is_spreadsheet_file(path); });
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        report_load_failure(data_file_failure_description(std::current_exception()),
+                            describe_exception(std::current_exception()));
+        return;
+    }
+    if (spreadsheet)
         import_spreadsheet(path);
     else
         load_json_data_file(path);
@@ -205,7 +215,7 @@ void DataAnalyzerApp::import_spreadsheet(const QString& path)
     }
     if (decision.only) {
         ImportedColumn column = std::move(*const_cast<ImportedColumn*>(decision.only));
-        put_imported_items(std::move(column.items), column.left_out);
+        put_imported_items(std::move(column.items), column.left_out, reading_notice_text(sheets));
         return;
     }
     if (windows_.focus_if_open(column_choice_window)) return;
@@ -230,8 +240,9 @@ void DataAnalyzerApp::import_chosen_column()
     }
     std::vector<QString> items = std::move(chosen.items);
     const std::size_t left_out = chosen.left_out;
+    const QString notice = reading_notice_text(pending_import_);
     close_column_choice_window();
-    put_imported_items(std::move(items), left_out);
+    put_imported_items(std::move(items), left_out, notice);
 }
 
 void DataAnalyzerApp::close_column_choice_window()
@@ -241,12 +252,13 @@ void DataAnalyzerApp::close_column_choice_window()
     pending_import_.clear();
 }
 
-void DataAnalyzerApp::put_imported_items(std::vector<QString> items, std::size_t left_out)
+void DataAnalyzerApp::put_imported_items(std::vector<QString> items, std::size_t left_out, const QString& notice)
 {
     if (refuse_count(items.size())) return;
     const std::size_t count = items.size();
     change_grid(std::move(items));
-    prompts_.information(this, imported_values_text(count, left_out));
+    const QString text = imported_values_text(count, left_out);
+    prompts_.information(this, notice.isEmpty() ? text : text + u'\n' + notice);
 }
 
 void DataAnalyzerApp::dragEnterEvent(QDragEnterEvent* event)

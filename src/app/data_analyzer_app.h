@@ -166,7 +166,7 @@ private:
     void load_json_data_file(const QString& path);
     void report_load_failure(const QString& description, const QString& detail);
     void import_spreadsheet(const QString& path);
-    void put_imported_items(std::vector<QString> items, std::size_t left_out);
+    void put_imported_items(std::vector<QString> items, std::size_t left_out, const QString& notice);
     // Replaces the entry texts (and count) as one undoable step.
     void change_grid(std::vector<QString> texts);
     // The count error box when `count` entries are more than the grid may hold.

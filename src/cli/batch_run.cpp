@@ -74,6 +74,7 @@ std::vector<QString> spreadsheet_items(const BatchRequest& request, const LineWr
     }
     const ImportedColumn& column = chosen_column(sheets, request);
     if (column.left_out > 0) notice(imported_values_text(column.items.size(), column.left_out));
+    if (const QString reading = reading_notice_text(sheets); !reading.isEmpty()) notice(reading);
     return column.items;
 }
 

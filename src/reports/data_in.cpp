@@ -3,6 +3,8 @@
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
 
+#include <QStringList>
+
 namespace da {
 
 QString load_error_text(const QString& description)
@@ -52,6 +54,14 @@ QString imported_values_text(std::size_t count, std::size_t left_out)
     return QString(text)
         .replace(QStringLiteral("{n}"), QString::number(count))
         .replace(QStringLiteral("{m}"), QString::number(left_out));
+}
+
+QString reading_notice_text(std::span<const ImportedSheet> sheets)
+{
+    QStringList lines;
+    for (const ImportedSheet& sheet : sheets)
+        if (!sheet.notice.isEmpty() && !lines.contains(sheet.notice)) lines << sheet.notice;
+    return lines.join(u'\n');
 }
 
 QString unread_entries_text(std::size_t read, std::size_t unread)
