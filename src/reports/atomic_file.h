@@ -65,9 +65,9 @@ private:
 inline constexpr qint64 max_load_size = qint64(2) * 1024 * 1024 * 1024;
 
 // Reads the whole file. Throws FileError when it cannot be opened or read, when it is no regular file (FileRefused:
-// a pipe or a device with not_a_regular_file_text(), a directory with directory_path_text()) or larger than `max_size` bytes (refused
-// before reading). With a token, the file is read in pieces and the token checked after each, the reading taking the
-// first `share` of its fraction.
+// a pipe or a device with not_a_regular_file_text(), a directory with directory_path_text()) or larger than `max_size`
+// bytes (refused before reading). With a token, the file is read in pieces and the token checked after each, the
+// reading taking the first `share` of its fraction.
 QByteArray read_whole_file(const QString& path, qint64 max_size = max_load_size, Progress* progress = nullptr,
                            double share = 1.0);
 

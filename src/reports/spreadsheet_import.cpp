@@ -80,6 +80,7 @@ struct RawCell
 struct CellRange
 {
     std::uint32_t first_row, first_column, last_row, last_column;
+    std::size_t format; // the cell format (xf) given to the range
     bool holds(const RawCell& cell) const
     {
         return cell.row >= first_row && cell.row <= last_row && cell.column >= first_column &&
@@ -91,13 +92,18 @@ struct RawSheet
 {
     QString name;
     std::vector<RawCell> cells;
-    std::vector<CellRange> date_cells; // the cells whose format shows a number as a date or time
+    // The cells given a format other than the default; the styles may come after the sheets, so which formats show
+    // dates is known only once the whole file is read.
+    std::vector<CellRange> formatted_cells;
 };
 
 struct RawWorkbook
 {
     std::vector<RawSheet> sheets;
-    std::vector<std::string> strings;
+    // The texts one after the other in one block, each ending where `string_ends` says: a million short texts
+    // cost two growing arrays rather than a million allocations.
+    std::string string_bytes;
+    std::vector<std::size_t> string_ends;
     std::size_t cell_count = 0;
     // The token of the reading and a guess of the cells to come, from the file's size: reading the cells makes the
     // fraction go from read_share to arrange_start.
@@ -112,10 +118,16 @@ struct RawWorkbook
                                                                      static_cast<double>(cell_count) / expected_cells));
         sheets[sheet].cells.push_back(cell);
     }
+    std::string_view string(std::uint32_t index) const
+    {
+        const std::size_t begin = index == 0 ? 0 : string_ends[index - 1];
+        return std::string_view(string_bytes).substr(begin, string_ends[index] - begin);
+    }
     std::uint32_t add_string(std::string_view text)
     {
-        strings.emplace_back(text);
-        return static_cast<std::uint32_t>(strings.size() - 1);
+        string_bytes.append(text);
+        string_ends.push_back(string_bytes.size());
+        return static_cast<std::uint32_t>(string_ends.size() - 1);
     }
 };
 
@@ -146,8 +158,8 @@ private:
 };
 
 // Whether an Office Open XML number format code shows a number as a date or a time: a date or time letter (d, m,
-// y, h, s; e, g, b for eras and calendars) outside quoted text, escaped characters and bracketed colours and
-// conditions, or an elapsed-time bracket ([h], [mm], [ss]).
+// y, h, s) outside quoted text, escaped characters and bracketed colours, locales and conditions, or an
+// elapsed-time bracket ([h], [mm], [ss]).
 bool is_date_format_code(std::string_view code)
 {
     for (std::size_t i = 0; i < code.size(); ++i) {
@@ -171,7 +183,7 @@ bool is_date_format_code(std::string_view code)
         default:
             break;
         }
-        if (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 's' || c == 'e' || c == 'g' || c == 'b') return true;
+        if (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 's') return true;
     }
     return false;
 }
@@ -200,9 +212,9 @@ public:
     void set_xf_number_format(size_t index) override { xf_format_ = index; }
     size_t commit_cell_xf() override
     {
-        const bool date = is_builtin_date_format(xf_format_) ||
-                          std::find(date_format_ids_.begin(), date_format_ids_.end(), xf_format_) !=
-                              date_format_ids_.end();
+        const bool date =
+            is_builtin_date_format(xf_format_) ||
+            std::find(date_format_ids_.begin(), date_format_ids_.end(), xf_format_) != date_format_ids_.end();
         date_xfs_.push_back(date);
         xf_format_ = 0;
         return date_xfs_.size() - 1;
@@ -316,10 +328,7 @@ private:
 class Sheet : public ss::iface::import_sheet
 {
 public:
-    Sheet(RawWorkbook& book, const Styles& styles, std::size_t index)
-        : book_(book), styles_(styles), index_(index), formula_(book, index)
-    {
-    }
+    Sheet(RawWorkbook& book, std::size_t index) : book_(book), index_(index), formula_(book, index) {}
     ss::iface::import_formula* get_formula() override { return &formula_; }
     void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
     {
@@ -340,14 +349,12 @@ public:
         add(row, col, RawCell::Kind::Other, 0, 0);
     }
     void set_format(ss::row_t row, ss::col_t col, size_t xf) override { set_format(row, col, row, col, xf); }
-    void set_format(ss::row_t row_start, ss::col_t col_start, ss::row_t row_end, ss::col_t col_end,
-                    size_t xf) override
+    void set_format(ss::row_t row_start, ss::col_t col_start, ss::row_t row_end, ss::col_t col_end, size_t xf) override
     {
-        if (!styles_.shows_date(xf) || row_start < 0 || col_start < 0 || row_end < row_start || col_end < col_start)
-            return;
-        book_.sheets[index_].date_cells.push_back(
+        if (xf == 0 || row_start < 0 || col_start < 0 || row_end < row_start || col_end < col_start) return;
+        book_.sheets[index_].formatted_cells.push_back(
             {static_cast<std::uint32_t>(row_start), static_cast<std::uint32_t>(col_start),
-             static_cast<std::uint32_t>(row_end), static_cast<std::uint32_t>(col_end)});
+             static_cast<std::uint32_t>(row_end), static_cast<std::uint32_t>(col_end), xf});
     }
     void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
     ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
@@ -361,7 +368,6 @@ private:
     }
 
     RawWorkbook& book_;
-    const Styles& styles_;
     std::size_t index_;
     Formula formula_;
 };
@@ -404,14 +410,15 @@ public:
     explicit Factory(RawWorkbook& book) : book_(book), strings_(book) {}
     ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
     ss::iface::import_styles* get_styles() override { return &styles_; }
+    const Styles& styles() const { return styles_; }
     ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
     {
         return &resolver_;
     }
     ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override
     {
-        book_.sheets.push_back({QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), {}});
-        sheets_.push_back(std::make_unique<Sheet>(book_, styles_, book_.sheets.size() - 1));
+        book_.sheets.push_back({QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), {}, {}});
+        sheets_.push_back(std::make_unique<Sheet>(book_, book_.sheets.size() - 1));
         return sheets_.back().get();
     }
     ss::iface::import_sheet* get_sheet(std::string_view name) override
@@ -436,11 +443,18 @@ private:
     std::vector<std::unique_ptr<Sheet>> sheets_;
 };
 
+bool is_ascii_text(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 QString text_of(const RawWorkbook& book, const RawCell& cell)
 {
     if (cell.kind == RawCell::Kind::Number) return format_round_trip(cell.number);
-    if (cell.kind == RawCell::Kind::Text && cell.text < book.strings.size()) {
-        const std::string& s = book.strings[cell.text];
+    if (cell.kind == RawCell::Kind::Text && cell.text < book.string_ends.size()) {
+        const std::string_view s = book.string(cell.text);
+        // Latin-1 is UTF-8 for ASCII, and much quicker to decode.
+        if (is_ascii_text(s)) return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
         return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     }
     return {};
@@ -451,45 +465,67 @@ std::optional<QString> item_of(const RawWorkbook& book, const RawCell& cell)
 {
     if (cell.kind == RawCell::Kind::Number) return format_round_trip(cell.number);
     if (cell.kind != RawCell::Kind::Text) return std::nullopt;
-    QString text = convert_arabic_separators(text_of(book, cell));
+    QString text = text_of(book, cell);
+    // The Arabic separators are not ASCII: an ASCII text is read as it is.
+    if (cell.text < book.string_ends.size() && !is_ascii_text(book.string(cell.text)))
+        text = convert_arabic_separators(text);
     if (!parse_value(text)) return std::nullopt;
     return text;
 }
 
-std::vector<ImportedSheet> arrange(RawWorkbook& book)
+// Numbers whose cell format shows a date or a time become cells that are not numbers. The cells are in column
+// order; formats given cell by cell are put in the same order and walked alongside, ranges (whole columns) are few.
+void mark_dates(RawSheet& raw, const Styles& styles)
+{
+    std::vector<CellRange> ranges;
+    std::vector<CellRange> singles;
+    for (const CellRange& range : raw.formatted_cells)
+        (range.first_row == range.last_row && range.first_column == range.last_column ? singles : ranges)
+            .push_back(range);
+    raw.formatted_cells = {};
+    if (!styles.shows_date(0) &&
+        std::none_of(singles.begin(), singles.end(), [&](const CellRange& r) { return styles.shows_date(r.format); }) &&
+        std::none_of(ranges.begin(), ranges.end(), [&](const CellRange& r) { return styles.shows_date(r.format); }))
+        return;
+    std::stable_sort(singles.begin(), singles.end(), [](const CellRange& a, const CellRange& b) {
+        return a.first_column != b.first_column ? a.first_column < b.first_column : a.first_row < b.first_row;
+    });
+    auto single = singles.begin();
+    for (RawCell& cell : raw.cells) {
+        while (single != singles.end() && (single->first_column < cell.column ||
+                                           (single->first_column == cell.column && single->first_row < cell.row)))
+            ++single;
+        std::size_t format = 0;
+        if (single != singles.end() && single->holds(cell)) {
+            format = single->format;
+        } else {
+            // The last range given wins, as a later format replaces an earlier one.
+            for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+                if (range->holds(cell)) {
+                    format = range->format;
+                    break;
+                }
+            }
+        }
+        if (cell.kind == RawCell::Kind::Number && styles.shows_date(format)) cell.kind = RawCell::Kind::Other;
+    }
+}
+
+std::vector<ImportedSheet> arrange(RawWorkbook& book, const Styles* styles = nullptr)
 {
     std::vector<ImportedSheet> result;
     for (RawSheet& raw : book.sheets) {
         ProgressSteps steps(book.progress, raw.cells.size(), arrange_start, 1.0);
         ImportedSheet sheet;
         sheet.name = raw.name;
-        std::stable_sort(raw.cells.begin(), raw.cells.end(), [](const RawCell& a, const RawCell& b) {
+        const auto column_order = [](const RawCell& a, const RawCell& b) {
             return a.column != b.column ? a.column < b.column : a.row < b.row;
-        });
+        };
+        // One column of text comes in order already.
+        if (!std::is_sorted(raw.cells.begin(), raw.cells.end(), column_order))
+            std::stable_sort(raw.cells.begin(), raw.cells.end(), column_order);
         // A date is no measurement: a number shown as a date or time is left out with the other cells.
-        if (!raw.date_cells.empty()) {
-            // Formats come cell by cell, in the cells' order once sorted alike; ranges (whole columns) are few.
-            std::vector<CellRange> ranges;
-            std::vector<CellRange> singles;
-            for (const CellRange& range : raw.date_cells)
-                (range.first_row == range.last_row && range.first_column == range.last_column ? singles : ranges)
-                    .push_back(range);
-            std::sort(singles.begin(), singles.end(), [](const CellRange& a, const CellRange& b) {
-                return a.first_column != b.first_column ? a.first_column < b.first_column : a.first_row < b.first_row;
-            });
-            auto single = singles.begin();
-            for (RawCell& cell : raw.cells) {
-                while (single != singles.end() &&
-                       (single->first_column < cell.column ||
-                        (single->first_column == cell.column && single->first_row < cell.row)))
-                    ++single;
-                const bool date = (single != singles.end() && single->holds(cell)) ||
-                                  std::any_of(ranges.begin(), ranges.end(),
-                                              [&cell](const CellRange& range) { return range.holds(cell); });
-                if (date && cell.kind == RawCell::Kind::Number) cell.kind = RawCell::Kind::Other;
-            }
-            raw.date_cells = {};
-        }
+        if (styles) mark_dates(raw, *styles);
         std::uint32_t width = raw.cells.empty() ? 0 : raw.cells.back().column + 1;
         sheet.columns.resize(width);
         for (std::uint32_t c = 0; c < width; ++c)
@@ -500,6 +536,8 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book)
             ImportedColumn& column = sheet.columns[c];
             std::uint32_t first_row = 0;
             std::uint32_t next_row = 0; // the row after the last one looked at
+            column.items.reserve(static_cast<std::size_t>(
+                std::find_if(it, raw.cells.end(), [c](const RawCell& cell) { return cell.column != c; }) - it));
             for (; it != raw.cells.end() && it->column == c; ++it) {
                 steps.step(static_cast<std::size_t>(it - raw.cells.begin()));
                 if (it->row < next_row) continue; // a cell given twice keeps its first value
@@ -552,8 +590,8 @@ private:
         if (failure_) return;
         try {
             if (size > 0)
-                book_.add(0, RawCell{row_, column_, RawCell::Kind::Text, 0,
-                                     book_.add_string(std::string_view(text, size))});
+                book_.add(
+                    0, RawCell{row_, column_, RawCell::Kind::Text, 0, book_.add_string(std::string_view(text, size))});
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -754,6 +792,9 @@ public:
     // The part's bytes, or nothing when it cannot be read or is larger than `limit`.
     std::optional<QByteArray> read(zip_int64_t index, std::uint64_t limit) const
     {
+        // A part replaced here is read as it now is.
+        for (const auto& [replaced, bytes] : replaced_)
+            if (replaced == index) return bytes;
         zip_stat_t stat;
         if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
             !(stat.valid & ZIP_STAT_SIZE) || stat.size > limit)
@@ -770,9 +811,10 @@ public:
     void write(zip_int64_t index, const char* name, QByteArray bytes)
     {
         if (failed_) return;
+        if (index >= 0) replaced_.emplace_back(index, bytes);
         parts_.push_back(std::move(bytes)); // the new parts must live until the archive is written
-        zip_source_t* part = zip_source_buffer(archive_, parts_.back().constData(),
-                                               static_cast<zip_uint64_t>(parts_.back().size()), 0);
+        zip_source_t* part =
+            zip_source_buffer(archive_, parts_.back().constData(), static_cast<zip_uint64_t>(parts_.back().size()), 0);
         const bool done = part && (index >= 0 ? zip_file_replace(archive_, static_cast<zip_uint64_t>(index), part, 0)
                                               : zip_file_add(archive_, name, part, 0)) >= 0;
         if (!done) {
@@ -804,6 +846,7 @@ private:
     zip_source_t* source_ = nullptr;
     zip_t* archive_ = nullptr;
     std::vector<QByteArray> parts_;
+    std::vector<std::pair<zip_int64_t, QByteArray>> replaced_; // shares the bytes of parts_
     bool failed_ = false;
 };
 
@@ -832,8 +875,8 @@ void make_targets_relative(PackageCopy& package)
 void make_inline_strings_shared(PackageCopy& package)
 {
     const zip_int64_t existing = package.find("xl/sharedStrings.xml");
-    std::optional<QByteArray> shared = existing >= 0 ? package.read(existing, std::uint64_t(max_inflated_bytes))
-                                                     : QByteArray();
+    std::optional<QByteArray> shared =
+        existing >= 0 ? package.read(existing, std::uint64_t(max_inflated_bytes)) : QByteArray();
     if (!shared) return;
     const qsizetype first_index = shared->count("<si>") + shared->count("<si ");
     QByteArray items;
@@ -904,14 +947,52 @@ void make_inline_strings_shared(PackageCopy& package)
                       items + "</sst>");
 }
 
+// liborcus 0.17 reads an OpenDocument cell's value only for the value types float, string, date and boolean: a
+// percentage or a currency amount (a float with a sign in its format) comes out empty, and a formula whose result
+// is a text loses it. Percentages and currency become floats; the formulas are dropped, so that every formula
+// cell is read as the value LibreOffice stored for it (an error value is then its text, such as "#DIV/0!").
+void make_values_plain(PackageCopy& package)
+{
+    const zip_int64_t index = package.find("content.xml");
+    std::optional<QByteArray> content =
+        index >= 0 ? package.read(index, std::uint64_t(max_inflated_bytes)) : std::nullopt;
+    if (!content) return;
+    bool changed = false;
+    for (const char* type : {"office:value-type=\"percentage\"", "office:value-type=\"currency\""}) {
+        if (!content->contains(type)) continue;
+        content->replace(type, "office:value-type=\"float\"");
+        changed = true;
+    }
+    constexpr QByteArrayView formula = " table:formula=\"";
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype at = content->indexOf(formula); at >= 0; at = content->indexOf(formula, at + 1)) {
+        const qsizetype end = content->indexOf('"', at + formula.size());
+        if (at < copied || end < 0) continue;
+        if (out.isEmpty()) out.reserve(content->size());
+        out += QByteArrayView(*content).sliced(copied, at - copied);
+        copied = end + 1;
+    }
+    if (copied > 0) {
+        out += QByteArrayView(*content).sliced(copied);
+        content->swap(out);
+        changed = true;
+    }
+    if (changed) package.write(index, nullptr, std::move(*content));
+}
+
 // The workbook with the constructs liborcus misses rewritten into ones it reads, in a copy in memory; the bytes
 // themselves when there is nothing to rewrite.
-QByteArray normalised_workbook(const QByteArray& bytes)
+QByteArray normalised_workbook(const QByteArray& bytes, WorkbookKind kind)
 {
     PackageCopy package(bytes);
     if (!package.is_open()) return bytes;
-    make_targets_relative(package);
-    make_inline_strings_shared(package);
+    if (kind == WorkbookKind::Ods) {
+        make_values_plain(package);
+    } else {
+        make_targets_relative(package);
+        make_inline_strings_shared(package);
+    }
     std::optional<QByteArray> rewritten = package.finish();
     return rewritten ? *rewritten : bytes;
 }
@@ -958,7 +1039,16 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
     RawWorkbook book;
     book.progress = progress;
     book.expected_cells = std::max(1.0, static_cast<double>(text.size()) / 8);
-    book.sheets.push_back({name, {}});
+    book.sheets.push_back({name, {}, {}});
+    // Room for the cells and their texts up front spares the copies of growing arrays: a cell per delimiter of the
+    // first line on every line.
+    const auto lines = static_cast<std::size_t>(std::max(text.count('\n'), text.count('\r'))) + 1;
+    const QByteArrayView first_line = text.first(
+        std::find_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }) - text.begin());
+    const auto per_line = static_cast<std::size_t>(first_line.count(choose_delimiter(text))) + 1;
+    book.sheets.front().cells.reserve(std::min(lines * per_line, max_cells + 1));
+    book.string_ends.reserve(std::min(lines * per_line, max_cells + 1));
+    book.string_bytes.reserve(static_cast<std::size_t>(text.size()));
     DelimitedRows rows(book);
     csv_parser parser;
     if (csv_init(&parser, CSV_REPALL_NL) != 0) throw std::bad_alloc();
@@ -970,15 +1060,16 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
     constexpr qsizetype piece = 1 << 20;
     for (qsizetype start = 0; start < text.size(); start += piece) {
         const auto size = static_cast<size_t>(std::min(piece, text.size() - start));
-        const size_t parsed = csv_parse(&parser, text.data() + start, size, DelimitedRows::field,
-                                        DelimitedRows::row_end, &rows);
+        const size_t parsed =
+            csv_parse(&parser, text.data() + start, size, DelimitedRows::field, DelimitedRows::row_end, &rows);
         rows.rethrow_failure();
         if (parsed != size) throw std::bad_alloc(); // not strict: libcsv fails only when its buffer cannot grow
     }
     csv_fini(&parser, DelimitedRows::field, DelimitedRows::row_end, &rows);
     rows.rethrow_failure();
     std::vector<ImportedSheet> sheets = arrange(book);
-    if (decoded.from_windows_1256) sheets.front().notice = QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.");
+    if (decoded.from_windows_1256)
+        sheets.front().notice = QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.");
     return sheets;
 }
 
@@ -998,7 +1089,7 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
         return read_delimited_text(bytes, info.completeBaseName(), progress);
     }
     const WorkbookKind kind = check_archive(bytes);
-    const QByteArray workbook = kind == WorkbookKind::Xlsx ? normalised_workbook(bytes) : bytes;
+    const QByteArray workbook = normalised_workbook(bytes, kind);
     RawWorkbook book;
     book.progress = progress;
     // A packed workbook holds a number cell in six to eight bytes.
@@ -1014,7 +1105,9 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
             filter.read_stream(stream);
         }
     });
-    return arrange(book);
+    // An OpenDocument file marks its dates and times in the cells themselves; its styles number their formats
+    // differently and are not looked at.
+    return arrange(book, kind == WorkbookKind::Xlsx ? &factory.styles() : nullptr);
 }
 
 } // namespace da

@@ -1,8 +1,8 @@
 #pragma once
 
 // Numbers from spreadsheet files: Office Open XML workbooks (.xlsx) and OpenDocument spreadsheets (.ods), read
-// through liborcus, and delimited text (.csv, .tsv, .txt), read through libcsv. Each sheet is read into its columns; a column gives the texts
-// that loading puts into the value entries.
+// through liborcus, and delimited text (.csv, .tsv, .txt), read through libcsv. Each sheet is read into its columns; a
+// column gives the texts that loading puts into the value entries.
 //
 // Bounds, so that a hostile file is refused before it costs much memory: a workbook whose parts would inflate to
 // more than max_inflated_bytes, a delimited text file larger than max_text_file_bytes, and a file with more than
