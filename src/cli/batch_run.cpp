@@ -75,7 +75,7 @@ std::vector<QString> spreadsheet_items(const BatchRequest& request, const LineWr
     const ImportedColumn& column = chosen_column(sheets, request);
     if (column.left_out > 0) notice(imported_values_text(column.items.size(), column.left_out));
     if (const QString reading = reading_notice_text(sheets); !reading.isEmpty()) notice(reading);
-    return column.items;
+    return std::move(const_cast<ImportedColumn&>(column).items); // `sheets` is ours: its column can give its items
 }
 
 std::vector<QString> data_file_items(const BatchRequest& request)
@@ -102,9 +102,7 @@ std::vector<double> read_batch_values(const BatchRequest& request, const LineWri
     const std::vector<QString> items =
         is_spreadsheet_file(request.input) ? spreadsheet_items(request, notice) : data_file_items(request);
     ValueList list = read_value_list(items);
-    const auto written = static_cast<std::size_t>(std::count_if(
-        items.begin(), items.end(), [](const QString& text) { return !trim_white_space(text).isEmpty(); }));
-    if (written > list.values.size()) notice(unread_entries_text(list.values.size(), written - list.values.size()));
+    if (!list.unread.empty()) notice(unread_entries_text(list.values.size(), list.unread.size()));
     return std::move(list.values);
 }
 

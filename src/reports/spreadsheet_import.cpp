@@ -473,6 +473,38 @@ std::optional<QString> item_of(const RawWorkbook& book, const RawCell& cell)
     return text;
 }
 
+// Where the filling of a column stands: the first row after its header, and the row after the last cell put in.
+struct ColumnFill
+{
+    std::uint32_t first_row = 0;
+    std::uint32_t next_row = 0;
+};
+
+// Puts one cell into its column; a column's cells come in row order. `item` is the entry text when the cell reads
+// as a value; `text` gives the cell's text for the header and the preview.
+template <typename Text>
+void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bool is_text, std::optional<QString> item,
+                 Text text)
+{
+    if (row < fill.next_row) return; // a cell given twice keeps its first value
+    if (row == 0 && is_text && !item) {
+        column.header = text();
+        fill.first_row = fill.next_row = 1;
+        return;
+    }
+    column.left_out += row - fill.next_row; // the empty cells before this one
+    for (std::uint32_t r = fill.next_row;
+         r < row && column.first_rows.size() < preview_rows && r - fill.first_row < preview_rows; ++r)
+        column.first_rows.emplace_back();
+    if (column.first_rows.size() < preview_rows && row - fill.first_row < preview_rows)
+        column.first_rows.push_back(text());
+    if (item)
+        column.items.push_back(std::move(*item));
+    else
+        ++column.left_out;
+    fill.next_row = row + 1;
+}
+
 // Numbers whose cell format shows a date or a time become cells that are not numbers. The cells are in column
 // order; formats given cell by cell are put in the same order and walked alongside, ranges (whole columns) are few.
 void mark_dates(RawSheet& raw, const Styles& styles)
@@ -534,30 +566,15 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, const Styles* styles = nul
         while (it != raw.cells.end()) {
             const std::uint32_t c = it->column;
             ImportedColumn& column = sheet.columns[c];
-            std::uint32_t first_row = 0;
-            std::uint32_t next_row = 0; // the row after the last one looked at
+            ColumnFill fill;
             column.items.reserve(static_cast<std::size_t>(
                 std::find_if(it, raw.cells.end(), [c](const RawCell& cell) { return cell.column != c; }) - it));
             for (; it != raw.cells.end() && it->column == c; ++it) {
                 steps.step(static_cast<std::size_t>(it - raw.cells.begin()));
-                if (it->row < next_row) continue; // a cell given twice keeps its first value
-                std::optional<QString> item = item_of(book, *it);
-                if (it->row == 0 && it->kind == RawCell::Kind::Text && !item) {
-                    column.header = text_of(book, *it);
-                    first_row = next_row = 1;
-                    continue;
-                }
-                column.left_out += it->row - next_row; // the empty cells before this one
-                for (std::uint32_t r = next_row;
-                     r < it->row && column.first_rows.size() < preview_rows && r - first_row < preview_rows; ++r)
-                    column.first_rows.emplace_back();
-                if (column.first_rows.size() < preview_rows && it->row - first_row < preview_rows)
-                    column.first_rows.push_back(text_of(book, *it));
-                if (item)
-                    column.items.push_back(std::move(*item));
-                else
-                    ++column.left_out;
-                next_row = it->row + 1;
+                if (it->row < fill.next_row) continue;
+                const RawCell& cell = *it;
+                fill_column(column, fill, cell.row, cell.kind == RawCell::Kind::Text, item_of(book, cell),
+                            [&] { return text_of(book, cell); });
             }
         }
         raw.cells = {};
@@ -566,12 +583,16 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, const Styles* styles = nul
     return result;
 }
 
-// Rows of delimited text into cells of one sheet, from libcsv's callbacks. libcsv is C: nothing may be thrown
-// through it, so a failure is kept and thrown again once the parser has handed the bytes back.
+// Rows of delimited text into the columns of one sheet, from libcsv's callbacks, cell by cell as they come. libcsv
+// is C: nothing may be thrown through it, so a failure is kept and thrown again once the parser has handed the
+// bytes back.
 class DelimitedRows
 {
 public:
-    explicit DelimitedRows(RawWorkbook& book) : book_(book) {}
+    DelimitedRows(ImportedSheet& sheet, Progress* progress, double expected_cells)
+        : sheet_(sheet), progress_(progress), expected_cells_(expected_cells)
+    {
+    }
 
     static void field(void* text, size_t size, void* self)
     {
@@ -589,14 +610,36 @@ private:
     {
         if (failure_) return;
         try {
-            if (size > 0)
-                book_.add(
-                    0, RawCell{row_, column_, RawCell::Kind::Text, 0, book_.add_string(std::string_view(text, size))});
+            if (size > 0) add_cell(std::string_view(text, size));
         } catch (...) {
             failure_ = std::current_exception();
         }
         ++column_;
         in_row_ = true;
+    }
+
+    void add_cell(std::string_view bytes)
+    {
+        if (++cell_count_ > max_cells) refuse(QStringLiteral("فایل بیش از %1 خانهٔ پر دارد.").arg(max_cells));
+        if (progress_ && (cell_count_ & 0x3FFF) == 0)
+            progress_->check(
+                std::min(1.0, read_share + (1.0 - read_share) * static_cast<double>(cell_count_) / expected_cells_));
+        while (sheet_.columns.size() <= column_) {
+            sheet_.columns.emplace_back();
+            sheet_.columns.back().letter = column_letter(sheet_.columns.size() - 1);
+            fills_.emplace_back();
+        }
+        // Latin-1 is UTF-8 for ASCII, and much quicker to decode; the Arabic separators are not ASCII.
+        const bool ascii = is_ascii_text(bytes);
+        QString text = ascii ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                             : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        std::optional<QString> item;
+        if (ascii) {
+            if (parse_value(text)) item = text;
+        } else if (QString converted = convert_arabic_separators(text); parse_value(converted)) {
+            item = std::move(converted);
+        }
+        fill_column(sheet_.columns[column_], fills_[column_], row_, true, std::move(item), [&text] { return text; });
     }
 
     // Every line end outside quotes is reported, so that a blank line is a row too; the LF of a CR LF is no line
@@ -610,7 +653,11 @@ private:
         if (!lf_of_crlf) ++row_;
     }
 
-    RawWorkbook& book_;
+    ImportedSheet& sheet_;
+    std::vector<ColumnFill> fills_;
+    Progress* progress_;
+    double expected_cells_;
+    std::size_t cell_count_ = 0;
     std::exception_ptr failure_;
     std::uint32_t row_ = 0;
     std::uint32_t column_ = 0;
@@ -1036,20 +1083,10 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
 {
     const DecodedText decoded = decode_delimited_text(bytes);
     const QByteArrayView text(decoded.utf8);
-    RawWorkbook book;
-    book.progress = progress;
-    book.expected_cells = std::max(1.0, static_cast<double>(text.size()) / 8);
-    book.sheets.push_back({name, {}, {}});
-    // Room for the cells and their texts up front spares the copies of growing arrays: a cell per delimiter of the
-    // first line on every line.
-    const auto lines = static_cast<std::size_t>(std::max(text.count('\n'), text.count('\r'))) + 1;
-    const QByteArrayView first_line = text.first(
-        std::find_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }) - text.begin());
-    const auto per_line = static_cast<std::size_t>(first_line.count(choose_delimiter(text))) + 1;
-    book.sheets.front().cells.reserve(std::min(lines * per_line, max_cells + 1));
-    book.string_ends.reserve(std::min(lines * per_line, max_cells + 1));
-    book.string_bytes.reserve(static_cast<std::size_t>(text.size()));
-    DelimitedRows rows(book);
+    std::vector<ImportedSheet> sheets(1);
+    ImportedSheet& sheet = sheets.front();
+    sheet.name = name;
+    DelimitedRows rows(sheet, progress, std::max(1.0, static_cast<double>(text.size()) / 8));
     csv_parser parser;
     if (csv_init(&parser, CSV_REPALL_NL) != 0) throw std::bad_alloc();
     const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freeing(&parser, csv_free);
@@ -1067,9 +1104,7 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
     }
     csv_fini(&parser, DelimitedRows::field, DelimitedRows::row_end, &rows);
     rows.rethrow_failure();
-    std::vector<ImportedSheet> sheets = arrange(book);
-    if (decoded.from_windows_1256)
-        sheets.front().notice = QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.");
+    if (decoded.from_windows_1256) sheet.notice = QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.");
     return sheets;
 }
 
