@@ -31,8 +31,8 @@ ImportDecision decide_import(std::span<const ImportedSheet> sheets)
     const ImportedColumn* with_numbers = nullptr;
     for (const ImportedSheet& sheet : sheets) {
         for (const ImportedColumn& column : sheet.columns) {
-            if (!column.items.empty() || column.left_out > 0 || !column.header.isEmpty()) ++used_columns;
-            if (!column.items.empty()) with_numbers = &column;
+            if (column.count() > 0 || column.left_out > 0 || !column.header.isEmpty()) ++used_columns;
+            if (column.count() > 0) with_numbers = &column;
         }
     }
     if (used_columns == 0) return {QStringLiteral("برگه خالی است."), nullptr};

@@ -460,6 +460,14 @@ QString text_of(const RawWorkbook& book, const RawCell& cell)
     return {};
 }
 
+// The value of a cell that reads as one.
+std::optional<double> value_of(const RawWorkbook& book, const RawCell& cell)
+{
+    if (cell.kind == RawCell::Kind::Number) return cell.number;
+    if (cell.kind != RawCell::Kind::Text) return std::nullopt;
+    return parse_value(convert_arabic_separators(text_of(book, cell)));
+}
+
 // The entry text of a cell that reads as a value.
 std::optional<QString> item_of(const RawWorkbook& book, const RawCell& cell)
 {
@@ -480,10 +488,20 @@ struct ColumnFill
     std::uint32_t next_row = 0;
 };
 
-// Puts one cell into its column; a column's cells come in row order. `item` is the entry text when the cell reads
-// as a value; `text` gives the cell's text for the header and the preview.
-template <typename Text>
-void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bool is_text, std::optional<QString> item,
+void add_item(ImportedColumn& column, QString&& text)
+{
+    column.items.push_back(std::move(text));
+}
+
+void add_item(ImportedColumn& column, double value)
+{
+    column.values.push_back(value);
+}
+
+// Puts one cell into its column; a column's cells come in row order. `item` is the entry text or the value when the
+// cell reads as a value; `text` gives the cell's text for the header and the preview.
+template <typename Item, typename Text>
+void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bool is_text, std::optional<Item> item,
                  Text text)
 {
     if (row < fill.next_row) return; // a cell given twice keeps its first value
@@ -499,7 +517,7 @@ void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bo
     if (column.first_rows.size() < preview_rows && row - fill.first_row < preview_rows)
         column.first_rows.push_back(text());
     if (item)
-        column.items.push_back(std::move(*item));
+        add_item(column, std::move(*item));
     else
         ++column.left_out;
     fill.next_row = row + 1;
@@ -543,7 +561,7 @@ void mark_dates(RawSheet& raw, const Styles& styles)
     }
 }
 
-std::vector<ImportedSheet> arrange(RawWorkbook& book, const Styles* styles = nullptr)
+std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const Styles* styles = nullptr)
 {
     std::vector<ImportedSheet> result;
     for (RawSheet& raw : book.sheets) {
@@ -567,14 +585,22 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, const Styles* styles = nul
             const std::uint32_t c = it->column;
             ImportedColumn& column = sheet.columns[c];
             ColumnFill fill;
-            column.items.reserve(static_cast<std::size_t>(
-                std::find_if(it, raw.cells.end(), [c](const RawCell& cell) { return cell.column != c; }) - it));
+            const auto cells = static_cast<std::size_t>(
+                std::find_if(it, raw.cells.end(), [c](const RawCell& cell) { return cell.column != c; }) - it);
+            if (form == ImportedItems::Texts)
+                column.items.reserve(cells);
+            else
+                column.values.reserve(cells);
             for (; it != raw.cells.end() && it->column == c; ++it) {
                 steps.step(static_cast<std::size_t>(it - raw.cells.begin()));
                 if (it->row < fill.next_row) continue;
                 const RawCell& cell = *it;
-                fill_column(column, fill, cell.row, cell.kind == RawCell::Kind::Text, item_of(book, cell),
-                            [&] { return text_of(book, cell); });
+                const auto text = [&] { return text_of(book, cell); };
+                const bool is_text = cell.kind == RawCell::Kind::Text;
+                if (form == ImportedItems::Texts)
+                    fill_column(column, fill, cell.row, is_text, item_of(book, cell), text);
+                else
+                    fill_column(column, fill, cell.row, is_text, value_of(book, cell), text);
             }
         }
         raw.cells = {};
@@ -589,8 +615,9 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, const Styles* styles = nul
 class DelimitedRows
 {
 public:
-    DelimitedRows(ImportedSheet& sheet, Progress* progress, double expected_cells)
-        : sheet_(sheet), progress_(progress), expected_cells_(expected_cells)
+    DelimitedRows(ImportedSheet& sheet, ImportedItems form, Progress* progress, std::size_t lines,
+                  double expected_cells)
+        : sheet_(sheet), form_(form), progress_(progress), lines_(lines), expected_cells_(expected_cells)
     {
     }
 
@@ -626,20 +653,36 @@ private:
                 std::min(1.0, read_share + (1.0 - read_share) * static_cast<double>(cell_count_) / expected_cells_));
         while (sheet_.columns.size() <= column_) {
             sheet_.columns.emplace_back();
-            sheet_.columns.back().letter = column_letter(sheet_.columns.size() - 1);
+            ImportedColumn& column = sheet_.columns.back();
+            column.letter = column_letter(sheet_.columns.size() - 1);
+            // Room for a value on every line spares the copies of a growing list, while the columns' room
+            // together stays within the bound of cells.
+            if (lines_ * sheet_.columns.size() <= max_cells) {
+                if (form_ == ImportedItems::Texts)
+                    column.items.reserve(lines_);
+                else
+                    column.values.reserve(lines_);
+            }
             fills_.emplace_back();
         }
         // Latin-1 is UTF-8 for ASCII, and much quicker to decode; the Arabic separators are not ASCII.
         const bool ascii = is_ascii_text(bytes);
         QString text = ascii ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
                              : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        ImportedColumn& column = sheet_.columns[column_];
+        const auto text_of_cell = [&text] { return text; };
+        if (form_ == ImportedItems::Values) {
+            fill_column(column, fills_[column_], row_, true,
+                        ascii ? parse_value(text) : parse_value(convert_arabic_separators(text)), text_of_cell);
+            return;
+        }
         std::optional<QString> item;
         if (ascii) {
             if (parse_value(text)) item = text;
         } else if (QString converted = convert_arabic_separators(text); parse_value(converted)) {
             item = std::move(converted);
         }
-        fill_column(sheet_.columns[column_], fills_[column_], row_, true, std::move(item), [&text] { return text; });
+        fill_column(column, fills_[column_], row_, true, std::move(item), text_of_cell);
     }
 
     // Every line end outside quotes is reported, so that a blank line is a row too; the LF of a CR LF is no line
@@ -654,8 +697,10 @@ private:
     }
 
     ImportedSheet& sheet_;
+    ImportedItems form_;
     std::vector<ColumnFill> fills_;
     Progress* progress_;
+    std::size_t lines_;
     double expected_cells_;
     std::size_t cell_count_ = 0;
     std::exception_ptr failure_;
@@ -1079,14 +1124,16 @@ bool is_spreadsheet_file(const QString& path)
     return extensions.contains(QFileInfo(path).suffix().toLower());
 }
 
-std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name, Progress* progress)
+std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name, Progress* progress,
+                                               ImportedItems form)
 {
     const DecodedText decoded = decode_delimited_text(bytes);
     const QByteArrayView text(decoded.utf8);
     std::vector<ImportedSheet> sheets(1);
     ImportedSheet& sheet = sheets.front();
     sheet.name = name;
-    DelimitedRows rows(sheet, progress, std::max(1.0, static_cast<double>(text.size()) / 8));
+    const auto lines = static_cast<std::size_t>(std::max(text.count('\n'), text.count('\r'))) + 1;
+    DelimitedRows rows(sheet, form, progress, lines, std::max(1.0, static_cast<double>(text.size()) / 8));
     csv_parser parser;
     if (csv_init(&parser, CSV_REPALL_NL) != 0) throw std::bad_alloc();
     const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freeing(&parser, csv_free);
@@ -1108,7 +1155,7 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
     return sheets;
 }
 
-std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress)
+std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress, ImportedItems form)
 {
     const QFileInfo info(path);
     if (info.exists() && info.size() > max_text_file_bytes)
@@ -1121,7 +1168,7 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
         const QString suffix = info.suffix().toLower();
         if (suffix == QStringLiteral("xlsx") || suffix == QStringLiteral("ods"))
             refuse(QStringLiteral("این فایل صفحه‌گسترده نیست."));
-        return read_delimited_text(bytes, info.completeBaseName(), progress);
+        return read_delimited_text(bytes, info.completeBaseName(), progress, form);
     }
     const WorkbookKind kind = check_archive(bytes);
     const QByteArray workbook = normalised_workbook(bytes, kind);
@@ -1142,7 +1189,7 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
     });
     // An OpenDocument file marks its dates and times in the cells themselves; its styles number their formats
     // differently and are not looked at.
-    return arrange(book, kind == WorkbookKind::Xlsx ? &factory.styles() : nullptr);
+    return arrange(book, form, kind == WorkbookKind::Xlsx ? &factory.styles() : nullptr);
 }
 
 } // namespace da

@@ -37,8 +37,16 @@ struct ImportedColumn
     QString header;                  // the first row's text when that row is text that does not read, else empty
     std::vector<QString> first_rows; // the texts of the first rows (after the header), blank for empty cells
     std::vector<QString> items;      // the cells that read as values, in row order, as entry texts
+    std::vector<double> values;      // the same cells' values instead, when the file was read for its values
     std::size_t left_out = 0;        // empty cells and texts that do not read, up to the column's last cell
+
+    // How many cells read as values.
+    std::size_t count() const { return items.size() + values.size(); }
 };
+
+// What a column gives of the cells that read as values: their entry texts (for the grid), or only their values
+// (for a computation; much lighter for a large file).
+enum class ImportedItems { Texts, Values };
 
 struct ImportedSheet
 {
@@ -59,7 +67,8 @@ bool is_spreadsheet_file(const QString& path);
 // values: they are left out and counted. FileError when the
 // file cannot be read, SpreadsheetError when it is not a readable spreadsheet. With a token, it is checked every few
 // thousand cells (Cancelled when it was cancelled).
-std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress = nullptr);
+std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress = nullptr,
+                                                 ImportedItems form = ImportedItems::Texts);
 
 // Delimited text as one sheet named `name`, with any line ends (LF, CR LF, CR) and fields quoted with '"' (doubled
 // inside, line breaks allowed). The text is UTF-8 when its bytes are (a byte-order mark is skipped), UTF-16 when it
@@ -67,7 +76,7 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
 // UTF-8 marked as such that does not decode is refused. The delimiter is a tab when the first line holds one, else
 // ";" when the first line holds more semicolons than commas, else ",".
 std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name,
-                                               Progress* progress = nullptr);
+                                               Progress* progress = nullptr, ImportedItems form = ImportedItems::Texts);
 
 // The column's letters: 0 gives A, 25 Z, 26 AA.
 QString column_letter(std::size_t column);
