@@ -226,7 +226,7 @@ public:
     // eight bytes long.
     void expect_bytes(std::size_t size)
     {
-        constexpr std::size_t reservation_limit = 4 << 20;
+        constexpr std::size_t reservation_limit = 16 << 20; // above the largest grid
         items_.reserve(std::min({max_items_, size / 8 + 1, reservation_limit}));
     }
 
