@@ -2,10 +2,10 @@
 // several runs: stats_1m_seconds, stats_all_1m_seconds, datafile_1m_seconds, report12_seconds,
 // report12_pdf_seconds, results_xlsx_seconds, road_100k_seconds.
 
-#include "app/app_theme.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
+#include "values/ui/app_theme.h"
 #include "values/ui/entry_model.h"
 
 #include <QApplication>
@@ -92,8 +92,8 @@ int main(int argc, char** argv)
     app->show();
     QApplication::processEvents();
     const auto tick = [&](std::size_t count) {
-        for (std::size_t i = 0; i < app->analysis_options.size(); ++i)
-            app->analysis_options[i].second = i < count;
+        for (std::size_t i = 0; i < app->analysis_options().size(); ++i)
+            app->analysis_options()[i].second = i < count;
     };
     const int runs = 5;
 
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         app->entries().replace_texts(million);
         tick(da::further_options_start); // the sixteen
         stats.push_back(seconds_of([&] { app->calculate(); }));
-        tick(app->analysis_options.size());
+        tick(app->analysis_options().size());
         stats_all.push_back(seconds_of([&] { app->calculate(); }));
         datafile.push_back(seconds_of([&] {
             app->save_data();
@@ -120,9 +120,9 @@ int main(int argc, char** argv)
     std::vector<double> report;
     std::vector<double> report_pdf;
     app->open_word_export_window();
-    tick_all(app->word_export_window);
+    tick_all(app->word_export_window());
     // The twelve charts without the results table, as the report has always been measured.
-    if (auto* results_box = app->word_export_window->findChild<QCheckBox*>("results_table_in_report"))
+    if (auto* results_box = app->word_export_window()->findChild<QCheckBox*>("results_table_in_report"))
         results_box->setChecked(false);
     for (int i = 0; i < runs; ++i)
         report.push_back(seconds_of([&] { app->save_selected_plots_to_word(); }));
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
             app->open_analysis_selection_window();
             app->confirm_and_calculate();
             app->open_plot_selection_window();
-            tick_all(app->plot_selection_window);
+            tick_all(app->plot_selection_window());
             app->show_selected_plots();
             QApplication::processEvents();
             app->save_plots_to_word();

@@ -2,10 +2,10 @@
 // usage: grid_bench COUNT        prints "<seconds> <peak MB>"
 //        grid_bench --startup    starts the main window, waits until it is shown and idle, exits
 
-#include "app/app_theme.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
+#include "values/ui/app_theme.h"
 #include "values/ui/entry_grid_view.h"
 
 #include "bench_support.h"

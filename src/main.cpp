@@ -1,10 +1,10 @@
-#include "app/app_theme.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
 #include "app/startup.h"
 #include "cli/ui/command_line.h"
 #include "reports/temp_files.h"
+#include "values/ui/app_theme.h"
 
 #include <QApplication>
 #include <QIcon>

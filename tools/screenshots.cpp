@@ -1,10 +1,10 @@
 // Drives the application through its windows and saves pictures of them, for looking at what a user sees.
 // usage: screenshots OUTPUT_DIR [REPORT.docx [RESULTS.csv]]   (any Qt platform; offscreen works)
 
-#include "app/app_theme.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
+#include "values/ui/app_theme.h"
 #include "values/ui/entry_model.h"
 
 #include <QAction>
@@ -75,10 +75,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < values.size(); ++i)
         app->entries().set_text(i, values[i]);
     app->findChild<QAction*>(QStringLiteral("open_analysis_selection_window"))->trigger();
-    for (QCheckBox* box : app->analysis_window->findChildren<QCheckBox*>())
+    for (QCheckBox* box : app->analysis_window()->findChildren<QCheckBox*>())
         box->setChecked(true);
-    shoot(app->analysis_window, out + "/analysis_window.png");
-    for (QPushButton* b : app->analysis_window->findChildren<QPushButton*>())
+    shoot(app->analysis_window(), out + "/analysis_window.png");
+    for (QPushButton* b : app->analysis_window()->findChildren<QPushButton*>())
         if (b->text().startsWith(QStringLiteral("تأیید"))) b->click();
     shoot(app, out + "/results.png");
 
@@ -106,52 +106,52 @@ int main(int argc, char** argv)
     }
 
     app->findChild<QAction*>(QStringLiteral("open_plot_selection_window"))->trigger();
-    shoot(app->plot_selection_window, out + "/plot_selection.png");
-    for (QCheckBox* box : app->plot_selection_window->findChildren<QCheckBox*>())
+    shoot(app->plot_selection_window(), out + "/plot_selection.png");
+    for (QCheckBox* box : app->plot_selection_window()->findChildren<QCheckBox*>())
         box->setChecked(true);
     app->show_selected_plots();
-    shoot(app->plot_window, out + "/plot_window.png");
-    app->plot_window->resize(1000, 2700);
-    shoot(app->plot_window, out + "/plot_window_tall.png");
+    shoot(app->plot_window(), out + "/plot_window.png");
+    app->plot_window()->resize(1000, 2700);
+    shoot(app->plot_window(), out + "/plot_window_tall.png");
     app->close_plot_window();
     app->close_plot_selection_window();
 
     app->findChild<QAction*>(QStringLiteral("open_plot_customization_window"))->trigger();
-    shoot(app->customization_window, out + "/customization.png");
+    shoot(app->customization_window(), out + "/customization.png");
     {
         // A text that is no colour: the red frame at once, and the tooltip that says why.
-        auto* title = app->customization_window->findChild<QComboBox*>(QStringLiteral("title_color"));
+        auto* title = app->customization_window()->findChild<QComboBox*>(QStringLiteral("title_color"));
         title->setEditText(QStringLiteral("#gggggg"));
-        shoot(app->customization_window, out + "/customization_refused.png");
+        shoot(app->customization_window(), out + "/customization_refused.png");
         QToolTip::showText(title->mapToGlobal(QPoint(0, title->height())), title->toolTip(), title);
         settle();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->inherits("QTipLabel") && top->isVisible()) shoot(top, out + "/customization_tooltip.png");
         QMessageBox warning(QMessageBox::Warning, da::message_title(da::MessageKind::Warning),
-                            da::refused_colour_warning(app->customization_window), QMessageBox::Ok);
+                            da::refused_colour_warning(app->customization_window()), QMessageBox::Ok);
         warning.show();
         shoot(&warning, out + "/customization_warning.png");
         title->setEditText(QStringLiteral("black"));
     }
     // New colours, confirmed: background, grid and marker faces change in charts made afterwards.
-    const auto combos = app->customization_window->findChildren<QComboBox*>();
+    const auto combos = app->customization_window()->findChildren<QComboBox*>();
     combos[0]->setEditText(QStringLiteral("lightyellow"));
     combos[3]->setEditText(QStringLiteral("red"));
     combos[5]->setEditText(QStringLiteral("black"));
     app->apply_plot_customizations();
     app->findChild<QAction*>(QStringLiteral("open_plot_selection_window"))->trigger();
-    for (QCheckBox* box : app->plot_selection_window->findChildren<QCheckBox*>())
+    for (QCheckBox* box : app->plot_selection_window()->findChildren<QCheckBox*>())
         box->setChecked(box->text() == QLatin1String("Line Plot") || box->text() == QLatin1String("Stem Plot"));
     app->show_selected_plots();
-    shoot(app->plot_window, out + "/plot_window_customised.png");
+    shoot(app->plot_window(), out + "/plot_window_customised.png");
     app->close_plot_window();
     app->close_plot_selection_window();
 
     app->findChild<QAction*>(QStringLiteral("open_word_export_window"))->trigger();
-    shoot(app->word_export_window, out + "/word_export.png");
+    shoot(app->word_export_window(), out + "/word_export.png");
     if (argc > 2) {
         prompts.save_path = QString::fromLocal8Bit(argv[2]);
-        for (QCheckBox* box : app->word_export_window->findChildren<QCheckBox*>())
+        for (QCheckBox* box : app->word_export_window()->findChildren<QCheckBox*>())
             box->setChecked(true);
         app->save_selected_plots_to_word();
     }

@@ -34,11 +34,11 @@ bool is_pdf_path(const QString& path)
     return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
 }
 
-void save_report_file(QWidget* parent, const DocxDocument& document, const QString& path)
+void save_report_file(Prompts& prompts, QWidget* parent, const DocxDocument& document, const QString& path)
 {
     // The PDF is laid out by Qt's text document, which stays on this thread; the Word file is packed on the worker.
     const QByteArray pdf = is_pdf_path(path) ? report_pdf_bytes(document) : QByteArray();
-    save_in_background(parent, path, [&](AtomicFileWriter& writer, Progress&) {
+    save_in_background(prompts, parent, path, [&](AtomicFileWriter& writer, Progress&) {
         const QByteArray bytes = pdf.isNull() ? document.to_bytes() : pdf;
         writer.write(bytes.constData(), bytes.size());
     });
@@ -90,9 +90,9 @@ void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QS
             if (!path || !chart) return;
             try {
                 const QByteArray bytes = chart_image_bytes(*chart, chart_image_format(*path), chart_name);
-                save_in_background(app.message_parent(), *path, [&bytes](AtomicFileWriter& writer, Progress&) {
-                    writer.write(bytes.constData(), bytes.size());
-                });
+                save_in_background(
+                    app.prompts(), app.message_parent(), *path,
+                    [&bytes](AtomicFileWriter& writer, Progress&) { writer.write(bytes.constData(), bytes.size()); });
             } catch (...) {
                 if (ended_by_cancel()) return;
                 app.prompts().error(app.message_parent(),
@@ -122,15 +122,6 @@ void add_results_table_actions(DataAnalyzerApp& app)
     QObject::connect(copy, &QAction::triggered, table, [&app] { app.run([&app] { app.copy_results_table(); }); });
     table->addAction(copy);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-void DataAnalyzerApp::copy_results_table()
-{
-    const auto rows = layout_result_rows(results_);
-    auto* data = new QMimeData;
-    data->setHtml(results_html(rows));
-    data->setText(results_tab_separated(rows));
-    QApplication::clipboard()->setMimeData(data);
 }
 
 } // namespace da

@@ -14,6 +14,7 @@ namespace da {
 
 class DataAnalyzerApp;
 class DocxDocument;
+class Prompts;
 struct ChartSelectionParts;
 
 // Whether a report's path asks for PDF rather than Word (by its extension, case ignored).
@@ -21,7 +22,7 @@ bool is_pdf_path(const QString& path);
 
 // Writes the report to `path` as PDF or as DOCX by the path's extension (FileError, DocxError on failure), the file
 // on a worker thread under a progress dialog over `parent` (Cancelled when the user cancelled).
-void save_report_file(QWidget* parent, const DocxDocument& document, const QString& path);
+void save_report_file(Prompts& prompts, QWidget* parent, const DocxDocument& document, const QString& path);
 
 // The success text for a report written to `path`.
 QString report_saved_text(const QString& path);

@@ -1,14 +1,18 @@
 #include "app/data_analyzer_app.h"
 
 #include "app/app_outputs.h"
-#include "app/app_theme.h"
+#include "app/chart_commands.h"
 #include "app/command_guard.h"
 #include "app/console.h"
+#include "app/data_in_commands.h"
+#include "app/file_commands.h"
 #include "app/long_work.h"
 #include "app/prompts.h"
+#include "app/report_commands.h"
+#include "app/statistics_commands.h"
 #include "charts/ui/figures.h"
 #include "reports/temp_files.h"
-#include "values/number_forms.h"
+#include "values/ui/app_theme.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 #include "values/ui/grid_history.h"
@@ -16,12 +20,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,9 +47,12 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     setWindowTitle(QStringLiteral("محاسبه مقادیر آماری"));
     resize(800, 600);
 
-    temp_files_ = std::make_unique<TempFiles>(console_line());
-    color_options = default_color_options();
-    plot_settings = default_plot_settings();
+    temp_files_ = std::make_unique<TempFiles>([this](const QString& line) { console_.line(line); });
+    data_in_ = std::make_unique<DataInCommands>(*this);
+    files_ = std::make_unique<FileCommands>(*this);
+    statistics_ = std::make_unique<StatisticsCommands>(*this);
+    charts_ = std::make_unique<ChartCommands>(*this);
+    reports_ = std::make_unique<ReportCommands>(*this);
 
     auto* central = new QWidget(this);
     auto* stack = new QVBoxLayout(central);
@@ -62,13 +72,11 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     build_menu();
     create_entries(10);
     history_ = new GridHistory(*entries_, this);
-    build_grid_commands();
+    data_in_->build_grid_commands();
     setAcceptDrops(true);
     build_results_area(central);
     add_results_table_actions(*this);
     build_button_bar(central);
-    analysis_options = default_analysis_options();
-    available_plots = make_chart_catalogue();
 }
 
 DataAnalyzerApp::~DataAnalyzerApp() = default;
@@ -99,23 +107,10 @@ void DataAnalyzerApp::close_entry_editor()
     Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-std::function<void(const QString&)> DataAnalyzerApp::console_line()
-{
-    return [this](const QString& line) { console_.line(line); };
-}
-
 QWidget* DataAnalyzerApp::message_parent()
 {
     if (QWidget* holder = InputGrab::instance().holder()) return holder;
     return this;
-}
-
-std::function<void()> DataAnalyzerApp::command(void (DataAnalyzerApp::*operation)())
-{
-    QPointer<DataAnalyzerApp> self(this);
-    return [self, operation] {
-        if (self) self->run([&] { (self.data()->*operation)(); });
-    };
 }
 
 QAction* DataAnalyzerApp::add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)(),
@@ -249,41 +244,6 @@ void DataAnalyzerApp::create_entries(qint64 count)
     entries_->reset(count);
 }
 
-void DataAnalyzerApp::add_entries()
-{
-    const auto answer =
-        prompts_.ask_text(this, QStringLiteral("تعداد خانه‌ها"),
-                          QStringLiteral("تعداد خانه‌های ورودی را وارد کنید:"));
-    const auto count = parse_count(answer);
-    if (!count || *count < 1) {
-        prompts_.error(this, QStringLiteral("لطفاً یک عدد صحیح وارد کنید."));
-        return;
-    }
-    if (*count > max_entry_count) {
-        prompts_.error(this,
-                       QStringLiteral("تعداد خانه‌ها نمی‌تواند بیشتر از %1 باشد.")
-                           .arg(max_entry_count));
-        return;
-    }
-    // The texts of the entries that remain are kept; dropping typed values needs the user's word.
-    std::vector<QString> texts = entries_->texts();
-    const auto kept = static_cast<std::size_t>(*count);
-    if (kept < texts.size()) {
-        const auto dropped =
-            static_cast<qint64>(std::count_if(texts.begin() + static_cast<std::ptrdiff_t>(kept), texts.end(),
-                                              [](const QString& text) { return !trim_white_space(text).isEmpty(); }));
-        if (dropped > 0 &&
-            !prompts_.ask_yes_no(
-                this, MessageKind::Warning, message_title(MessageKind::Warning),
-                QStringLiteral("با این تعداد، مقدار {k} خانه پاک می‌شود. ادامه "
-                               "می‌دهید؟")
-                    .replace(QStringLiteral("{k}"), QString::number(dropped))))
-            return;
-    }
-    texts.resize(kept);
-    change_grid(std::move(texts));
-}
-
 ValueList DataAnalyzerApp::get_data() const
 {
     return read_value_list(entries_->texts());
@@ -291,8 +251,8 @@ ValueList DataAnalyzerApp::get_data() const
 
 void DataAnalyzerApp::destroy_open_windows()
 {
-    for (WindowSlot* slot : {&plot_window, &word_export_window, &plot_selection_window, &analysis_window,
-                             &customization_window, &column_choice_window}) {
+    for (WindowSlot* slot : {&plot_window(), &word_export_window(), &plot_selection_window(), &analysis_window(),
+                             &customization_window(), &column_choice_window()}) {
         if (window_exists(*slot)) (*slot)->destroy();
     }
 }
@@ -320,5 +280,79 @@ void DataAnalyzerApp::closeEvent(QCloseEvent* event)
     event->ignore();
     run([this] { on_closing(); });
 }
+
+void DataAnalyzerApp::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void DataAnalyzerApp::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    run([&] { open_data_file(path); });
+}
+
+void DataAnalyzerApp::grid_changed()
+{
+    statistics_->grid_changed();
+}
+
+// The named operations and the state of each area, kept by its command object.
+// clang-format off
+
+WindowSlot& DataAnalyzerApp::plot_window() { return charts_->plot_window(); }
+WindowSlot& DataAnalyzerApp::word_export_window() { return reports_->word_export_window(); }
+WindowSlot& DataAnalyzerApp::plot_selection_window() { return charts_->plot_selection_window(); }
+WindowSlot& DataAnalyzerApp::analysis_window() { return statistics_->window(); }
+WindowSlot& DataAnalyzerApp::customization_window() { return charts_->customization_window(); }
+WindowSlot& DataAnalyzerApp::column_choice_window() { return data_in_->column_choice_window(); }
+
+void DataAnalyzerApp::add_entries() { data_in_->add_entries(); }
+void DataAnalyzerApp::paste_pieces(qsizetype position, const std::vector<QString>& pieces)
+    { data_in_->paste_pieces(position, pieces); }
+void DataAnalyzerApp::copy_all_values() { data_in_->copy_all_values(); }
+void DataAnalyzerApp::clear_all_cells() { data_in_->clear_all_cells(); }
+void DataAnalyzerApp::undo_grid_change() { data_in_->undo_grid_change(); }
+void DataAnalyzerApp::redo_grid_change() { data_in_->redo_grid_change(); }
+void DataAnalyzerApp::load_data() { data_in_->load_data(); }
+void DataAnalyzerApp::open_data_file(const QString& path) { data_in_->open_data_file(path); }
+void DataAnalyzerApp::import_chosen_column() { data_in_->import_chosen_column(); }
+void DataAnalyzerApp::close_column_choice_window() { data_in_->close_column_choice_window(); }
+
+AnalysisOptions& DataAnalyzerApp::analysis_options() { return statistics_->options(); }
+const std::vector<Result>& DataAnalyzerApp::results() const { return statistics_->results(); }
+void DataAnalyzerApp::calculate() { statistics_->calculate(); }
+void DataAnalyzerApp::open_analysis_selection_window() { statistics_->open_analysis_selection_window(); }
+void DataAnalyzerApp::confirm_and_calculate() { statistics_->confirm_and_calculate(); }
+void DataAnalyzerApp::close_analysis_window() { statistics_->close_analysis_window(); }
+
+QStringList& DataAnalyzerApp::color_options() { return charts_->color_options(); }
+PlotSettings& DataAnalyzerApp::plot_settings() { return charts_->plot_settings(); }
+ChartCatalogue& DataAnalyzerApp::available_plots() { return charts_->available_plots(); }
+ChartSelections& DataAnalyzerApp::selected_plots() { return charts_->selected_plots(); }
+std::vector<PlotCanvas>& DataAnalyzerApp::plot_canvases() { return charts_->plot_canvases(); }
+void DataAnalyzerApp::open_plot_customization_window() { charts_->open_plot_customization_window(); }
+void DataAnalyzerApp::close_customization_window() { charts_->close_customization_window(); }
+void DataAnalyzerApp::apply_plot_customizations() { charts_->apply_plot_customizations(); }
+void DataAnalyzerApp::open_plot_selection_window() { charts_->open_plot_selection_window(); }
+void DataAnalyzerApp::close_plot_selection_window() { charts_->close_plot_selection_window(); }
+void DataAnalyzerApp::show_selected_plots() { charts_->show_selected_plots(); }
+void DataAnalyzerApp::close_plot_window() { charts_->close_plot_window(); }
+
+ChartSelections& DataAnalyzerApp::selected_word_plots() { return reports_->selected_word_plots(); }
+bool& DataAnalyzerApp::word_results_table() { return reports_->word_results_table(); }
+void DataAnalyzerApp::save_plots_to_word() { reports_->save_plots_to_word(); }
+void DataAnalyzerApp::open_word_export_window() { reports_->open_word_export_window(); }
+void DataAnalyzerApp::close_word_export_window() { reports_->close_word_export_window(); }
+void DataAnalyzerApp::save_selected_plots_to_word() { reports_->save_selected_plots_to_word(); }
+
+void DataAnalyzerApp::save_results_to_csv() { files_->save_results_to_csv(); }
+void DataAnalyzerApp::copy_results_table() { files_->copy_results_table(); }
+void DataAnalyzerApp::save_data() { files_->save_data(); }
+// clang-format on
 
 } // namespace da

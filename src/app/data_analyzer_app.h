@@ -1,7 +1,8 @@
 #pragma once
 
-// The application object and main window. It owns every member and every secondary window for the run and
-// wires each command to the component that does the work.
+// The application object and main window. It owns the windows' state through one command object per area (data in,
+// files, statistics, charts, reports) and wires each menu item and button to the command that does the work; its
+// named operations forward to those objects.
 
 #include "app/secondary_window.h"
 
@@ -9,11 +10,10 @@
 #include "charts/plot_settings.h"
 #include "charts/ui/chart_windows.h"
 #include "charts/ui/renderers.h"
-#include "reports/spreadsheet_import.h"
-#include "reports/ui/column_choice.h"
 #include "values/value_list.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -27,15 +27,19 @@ class QFrame;
 class QPushButton;
 class QScrollBar;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace da {
 
+class ChartCommands;
 class Console;
+class DataInCommands;
 class EntryGridView;
 class EntryModel;
+class FileCommands;
 class GridHistory;
 class Prompts;
+class ReportCommands;
+class StatisticsCommands;
 class TempFiles;
 
 class DataAnalyzerApp : public QMainWindow
@@ -60,14 +64,15 @@ public:
     TempFiles& temp_files() const { return *temp_files_; }
     Prompts& prompts() const { return prompts_; }
     Console& console() const { return console_; }
+    SecondaryWindows& windows() { return windows_; }
 
-    // The five window slots.
-    WindowSlot plot_window;
-    WindowSlot word_export_window;
-    WindowSlot plot_selection_window;
-    WindowSlot analysis_window;
-    WindowSlot customization_window;
-    WindowSlot column_choice_window;
+    // The six window slots, each held by the commands of its window.
+    WindowSlot& plot_window();
+    WindowSlot& word_export_window();
+    WindowSlot& plot_selection_window();
+    WindowSlot& analysis_window();
+    WindowSlot& customization_window();
+    WindowSlot& column_choice_window();
 
     // Temporary image files.
     QString create_temp_file(const QString& suffix = QStringLiteral(".png"));
@@ -87,22 +92,26 @@ public:
     void redo_grid_change();
     // The line under the results table that says how many entries the last computation could not read.
     QLabel* read_status() const { return read_status_; }
+    // Every grid-wide change of the entries calls this once it is made.
+    void grid_changed();
+    // An open entry's text goes into the grid, as when the entry is left, before long work reads the entries.
+    void close_entry_editor();
 
     // Statistics and the analysis selection window. The last computed results are kept as numbers; the results
     // table and every output are drawn from them.
-    AnalysisOptions analysis_options;
-    const std::vector<Result>& results() const { return results_; }
+    AnalysisOptions& analysis_options();
+    const std::vector<Result>& results() const;
     void calculate();
     void open_analysis_selection_window();
     void confirm_and_calculate();
     void close_analysis_window();
 
     // Chart style settings, the chart catalogue and the chart windows.
-    QStringList color_options;
-    PlotSettings plot_settings;
-    ChartCatalogue available_plots;
-    ChartSelections selected_plots;
-    std::vector<PlotCanvas> plot_canvases;
+    QStringList& color_options();
+    PlotSettings& plot_settings();
+    ChartCatalogue& available_plots();
+    ChartSelections& selected_plots();
+    std::vector<PlotCanvas>& plot_canvases();
     void open_plot_customization_window();
     void close_customization_window();
     void apply_plot_customizations();
@@ -112,8 +121,8 @@ public:
     void close_plot_window();
 
     // Word reports.
-    ChartSelections selected_word_plots;
-    bool word_results_table = false; // the results table goes into the Word export window's report
+    ChartSelections& selected_word_plots();
+    bool& word_results_table(); // the results table goes into the Word export window's report
     void save_plots_to_word();
     void open_word_export_window();
     void close_word_export_window();
@@ -139,8 +148,17 @@ public:
     // The window over which a message of the running command appears: the window holding the input grab, or
     // the main window.
     QWidget* message_parent();
-    // A command of this window as a callable for a button or a close handler, inside that boundary.
-    std::function<void()> command(void (DataAnalyzerApp::*operation)());
+    // An operation as a callable for a button, a menu item or a close handler, inside that boundary; nothing once
+    // the window is gone.
+    template <typename Commands> std::function<void()> command(Commands& commands, void (Commands::*operation)())
+    {
+        QPointer<DataAnalyzerApp> self(this);
+        Commands* target = &commands;
+        return [self, target, operation] {
+            if (self) self->run([&] { (target->*operation)(); });
+        };
+    }
+    std::function<void()> command(void (DataAnalyzerApp::*operation)()) { return command(*this, operation); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -154,25 +172,6 @@ private:
     QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)(), const QString& name);
     void connect_command(QPushButton* button, void (DataAnalyzerApp::*operation)());
     void destroy_open_windows();
-    // The results table's rows, made before anything changes; setting the results then takes no memory to speak of.
-    using ResultTableRows = std::vector<std::unique_ptr<QTreeWidgetItem>>;
-    static ResultTableRows result_table_rows(const std::vector<Result>& results);
-    void set_results(std::vector<Result> results, ResultTableRows rows);
-    void build_grid_commands();
-    // Frames the entries the computation could not read and says how many there were.
-    void mark_unread_entries(const ValueList& data);
-    // Long work reads the entry texts on a worker thread: an open entry's text goes into the grid before it starts.
-    void close_entry_editor();
-    void load_json_data_file(const QString& path);
-    void report_load_failure(const QString& description, const QString& detail);
-    void import_spreadsheet(const QString& path);
-    void put_imported_items(std::vector<QString> items, std::size_t left_out, const QString& notice);
-    // Replaces the entry texts (and count) as one undoable step.
-    void change_grid(std::vector<QString> texts);
-    // The count error box when `count` entries are more than the grid may hold.
-    bool refuse_count(std::size_t count);
-    // Console lines for components that report per item (charts, temporary files).
-    std::function<void(const QString&)> console_line();
 
     Prompts& prompts_;
     Console& console_;
@@ -187,12 +186,14 @@ private:
     QPushButton* calculate_button_ = nullptr;
     QPushButton* plot_button_ = nullptr;
     QList<QAction*> menu_actions_;
-    std::vector<Result> results_;
     GridHistory* history_ = nullptr;
     QLabel* read_status_ = nullptr;
-    // The sheets of the spreadsheet whose column is being chosen.
-    std::vector<ImportedSheet> pending_import_;
-    ColumnChoiceParts column_choice_;
+
+    std::unique_ptr<DataInCommands> data_in_;
+    std::unique_ptr<FileCommands> files_;
+    std::unique_ptr<StatisticsCommands> statistics_;
+    std::unique_ptr<ChartCommands> charts_;
+    std::unique_ptr<ReportCommands> reports_;
 };
 
 } // namespace da

@@ -1,5 +1,7 @@
 #include "app/long_work.h"
 
+#include "app/prompts.h"
+
 #include "reports/atomic_file.h"
 
 #include <QCloseEvent>
@@ -21,12 +23,6 @@ namespace da {
 namespace {
 
 int works_under_way = 0;
-
-std::function<void(Progress&, QDialog&)>& test_hook()
-{
-    static std::function<void(Progress&, QDialog&)> hook;
-    return hook;
-}
 
 constexpr int bar_steps = 1000;
 
@@ -94,7 +90,10 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-LongWork::LongWork(QWidget* parent, const QString& title) : parent_(parent), title_(title) {}
+LongWork::LongWork(Prompts& prompts, QWidget* parent, const QString& title)
+    : prompts_(prompts), parent_(parent), title_(title)
+{
+}
 
 LongWork::~LongWork()
 {
@@ -107,11 +106,6 @@ LongWork::~LongWork()
 bool LongWork::under_way()
 {
     return works_under_way > 0;
-}
-
-void LongWork::set_test_hook(std::function<void(Progress&, QDialog&)> hook)
-{
-    test_hook() = std::move(hook);
 }
 
 void LongWork::begin()
@@ -130,10 +124,7 @@ void LongWork::begin()
         dialog_->show_fraction();
     });
     ticker_->start();
-    if (test_hook()) {
-        show_dialog();
-        test_hook()(progress_, *dialog_);
-    }
+    prompts_.long_work_begun(progress_, *dialog_);
 }
 
 void LongWork::show_dialog()
@@ -176,11 +167,11 @@ void LongWork::run_on_worker(const std::function<void(Progress&)>& work)
     if (failure) std::rethrow_exception(failure);
 }
 
-void save_in_background(QWidget* parent, const QString& path,
+void save_in_background(Prompts& prompts, QWidget* parent, const QString& path,
                         const std::function<void(AtomicFileWriter&, Progress&)>& write)
 {
     AtomicFileWriter writer(path);
-    run_long_work(parent, saving_title(), [&](Progress& progress) {
+    run_long_work(prompts, parent, saving_title(), [&](Progress& progress) {
         write(writer, progress);
         writer.flush();
     });

@@ -26,6 +26,7 @@ namespace da {
 
 class AtomicFileWriter;
 class ProgressDialog;
+class Prompts;
 
 class LongWork
 {
@@ -33,8 +34,9 @@ public:
     // How long work runs before the dialog appears.
     static constexpr int dialog_delay_ms = 500;
 
-    // `title` names the kind of work in the dialog, which stands over `parent`.
-    LongWork(QWidget* parent, const QString& title);
+    // `title` names the kind of work in the dialog, which stands over `parent`. `prompts` hears when the work
+    // begins, with its dialog (see Prompts::long_work_begun).
+    LongWork(Prompts& prompts, QWidget* parent, const QString& title);
     ~LongWork();
     LongWork(const LongWork&) = delete;
     LongWork& operator=(const LongWork&) = delete;
@@ -63,16 +65,13 @@ public:
     // Whether some long work is under way: commands do not start meanwhile.
     static bool under_way();
 
-    // For tests: called on this thread as each long work begins (before its worker starts), with the dialog shown
-    // at once.
-    static void set_test_hook(std::function<void(Progress&, QDialog&)> hook);
-
 private:
     void run_on_worker(const std::function<void(Progress&)>& work);
     void begin();
     void show_dialog();
     void handle_events(bool wait);
 
+    Prompts& prompts_;
     QPointer<QWidget> parent_;
     QString title_;
     Progress progress_;
@@ -84,16 +83,16 @@ private:
 };
 
 // One piece of long work on a worker thread, under its own dialog (see LongWork::run).
-template <typename Work> auto run_long_work(QWidget* parent, const QString& title, Work work)
+template <typename Work> auto run_long_work(Prompts& prompts, QWidget* parent, const QString& title, Work work)
 {
-    LongWork long_work(parent, title);
+    LongWork long_work(prompts, parent, title);
     return long_work.run(std::move(work));
 }
 
 // Saves a file on a worker thread: `write` puts its bytes into the writer, and the file replaces `path` (here,
 // once the work is done) only when it was not cancelled; a cancelled or failed save leaves no temporary file.
 // Throws Cancelled, or FileError and what `write` threw.
-void save_in_background(QWidget* parent, const QString& path,
+void save_in_background(Prompts& prompts, QWidget* parent, const QString& path,
                         const std::function<void(AtomicFileWriter&, Progress&)>& write);
 
 // The titles of the progress dialog for each kind of work.

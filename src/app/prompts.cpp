@@ -11,6 +11,8 @@
 
 namespace da {
 
+void Prompts::long_work_begun(Progress&, QDialog&) {}
+
 QString message_title(MessageKind kind)
 {
     switch (kind) {

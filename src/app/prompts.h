@@ -9,9 +9,12 @@
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace da {
+
+class Progress;
 
 enum class MessageKind { Error, Warning, Information };
 
@@ -39,6 +42,9 @@ public:
     virtual std::optional<QString> open_file_name(QWidget* parent, const std::vector<FileFilter>& filters) = 0;
     // The system's colour dialog, starting from `initial`; nothing when cancelled.
     virtual std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) = 0;
+    // Long work has begun under `dialog` (before its worker starts). The dialog appears by itself once the work
+    // has taken a while; a scripted implementation may show it at once and act on the work (hold it, cancel it).
+    virtual void long_work_begun(Progress& progress, QDialog& dialog);
 
     void error(QWidget* parent, const QString& text);
     void warning(QWidget* parent, const QString& text);

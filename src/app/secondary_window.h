@@ -70,7 +70,8 @@ class SecondaryWindows
 public:
     explicit SecondaryWindows(QWidget* main_window) : main_window_(main_window) {}
 
-    // Step one of every opening: when the slot's window exists, give it the keyboard focus and say so.
+    // What every opening command does first: when the slot's window exists, give it the keyboard focus and say so
+    // (the command then opens nothing new).
     bool focus_if_open(const WindowSlot& slot) const;
 
     // Creates the window with its title and size, transient for the main window, with the input grab, and

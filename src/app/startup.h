@@ -1,6 +1,7 @@
 #pragma once
 
-// Steps 4 to 6 of start-up under one failure handler: construct the main window, show it, run the event loop.
+// The part of start-up that can fail once Qt is up, under one failure handler: construct the main window, show it,
+// run the event loop.
 
 #include <functional>
 

@@ -40,7 +40,7 @@ const ImportedColumn& chosen_column(const std::vector<ImportedSheet>& sheets, co
     const ImportDecision whole = decide_import(sheets);
     if (!whole.refusal.isEmpty()) refuse_input(whole.refusal);
     if (!request.has_sheet && request.column.isEmpty()) {
-        if (whole.only) return *whole.only;
+        if (whole.only) return sheets[whole.only->sheet].columns[whole.only->column];
         throw usage_failure(
             QStringLiteral("%1 has more than one column; choose one with --column LETTER (and --sheet NAME)")
                 .arg(request.input));
@@ -53,7 +53,7 @@ const ImportedColumn& chosen_column(const std::vector<ImportedSheet>& sheets, co
     if (request.column.isEmpty()) {
         const ImportDecision within = decide_import(std::span(&*sheet, 1));
         if (!within.refusal.isEmpty()) refuse_input(within.refusal);
-        if (within.only) return *within.only;
+        if (within.only) return sheet->columns[within.only->column];
         throw usage_failure(QStringLiteral("the sheet %1 has more than one column; choose one with "
                                            "--column LETTER")
                                 .arg(sheet->name));

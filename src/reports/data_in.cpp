@@ -28,15 +28,16 @@ QString data_file_failure_description(std::exception_ptr failure)
 ImportDecision decide_import(std::span<const ImportedSheet> sheets)
 {
     std::size_t used_columns = 0;
-    const ImportedColumn* with_numbers = nullptr;
-    for (const ImportedSheet& sheet : sheets) {
-        for (const ImportedColumn& column : sheet.columns) {
+    std::optional<ColumnPosition> with_numbers;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        for (std::size_t c = 0; c < sheets[s].columns.size(); ++c) {
+            const ImportedColumn& column = sheets[s].columns[c];
             if (column.count() > 0 || column.left_out > 0 || !column.header.isEmpty()) ++used_columns;
-            if (column.count() > 0) with_numbers = &column;
+            if (column.count() > 0) with_numbers = ColumnPosition{s, c};
         }
     }
-    if (used_columns == 0) return {QStringLiteral("برگه خالی است."), nullptr};
-    if (!with_numbers) return {QStringLiteral("هیچ عددی در برگه نیست."), nullptr};
+    if (used_columns == 0) return {QStringLiteral("برگه خالی است."), std::nullopt};
+    if (!with_numbers) return {QStringLiteral("هیچ عددی در برگه نیست."), std::nullopt};
     // One sheet holding one column of numbers goes straight in.
     if (sheets.size() == 1 && used_columns == 1) return {{}, with_numbers};
     return {};

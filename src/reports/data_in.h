@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,15 +25,20 @@ QString data_file_failure_description(std::exception_ptr failure);
 
 // What an import takes from a file's sheets before anyone chooses. A column is used when it holds a value, a
 // left-out cell or a header.
+struct ColumnPosition
+{
+    std::size_t sheet = 0;
+    std::size_t column = 0;
+};
 struct ImportDecision
 {
-    QString refusal;                      // why the file gives nothing (a description); empty otherwise
-    const ImportedColumn* only = nullptr; // the single used column of a single sheet, which goes straight in
+    QString refusal;                    // why the file gives nothing (a description); empty otherwise
+    std::optional<ColumnPosition> only; // the single used column of a single sheet, which goes straight in
 };
 
 // Refuses a file without a used column ("the sheet is empty") and one whose columns hold no value ("there is no
-// number in the sheet"). Otherwise `only` names the column when nothing needs choosing, nullptr when a column must be
-// chosen. `only` points into `sheets`.
+// number in the sheet"). Otherwise `only` says where the column is in `sheets` when nothing needs choosing, and is
+// empty when a column must be chosen.
 ImportDecision decide_import(std::span<const ImportedSheet> sheets);
 
 // The description for a chosen column that holds no value.

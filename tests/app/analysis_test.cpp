@@ -21,16 +21,16 @@ protected:
     {
         QList<QCheckBox*> list;
         for (const auto& option : default_analysis_options())
-            list << find_named<QCheckBox>(app->analysis_window, option.first);
+            list << find_named<QCheckBox>(app->analysis_window(), option.first);
         return list;
     }
     QPushButton* confirm() const
     {
-        return find_named<QPushButton>(app->analysis_window, QStringLiteral("confirm_and_calculate"));
+        return find_named<QPushButton>(app->analysis_window(), QStringLiteral("confirm_and_calculate"));
     }
     QPushButton* cancel() const
     {
-        return find_named<QPushButton>(app->analysis_window, QStringLiteral("close_analysis_window"));
+        return find_named<QPushButton>(app->analysis_window(), QStringLiteral("close_analysis_window"));
     }
 
     // Ticks exactly the options with these numbers (from 1) in the open window.
@@ -61,25 +61,27 @@ protected:
 TEST_F(AnalysisTest, FirstOpeningShowsTheMeasuresWithOnlyTheMeanTicked)
 {
     app->calculate_button()->click(); // the button opens the window and computes nothing
-    ASSERT_TRUE(window_exists(app->analysis_window));
-    EXPECT_EQ(app->analysis_window->windowTitle(), QStringLiteral("انتخاب تحلیل‌های آماری"));
-    EXPECT_EQ(app->analysis_window->size(), QSize(350, 550));
+    ASSERT_TRUE(window_exists(app->analysis_window()));
+    EXPECT_EQ(app->analysis_window()->windowTitle(), QStringLiteral("انتخاب تحلیل‌های آماری"));
+    EXPECT_EQ(app->analysis_window()->size(), QSize(350, 550));
     // The window shows them in this order, top to bottom.
-    const auto list = app->analysis_window->findChildren<QCheckBox*>();
+    const auto list = app->analysis_window()->findChildren<QCheckBox*>();
     ASSERT_EQ(list, boxes());
     ASSERT_EQ(list.size(), 25);
     for (int i = 0; i < 25; ++i) {
-        EXPECT_EQ(list[i]->text(), app->analysis_options[i].first);
+        EXPECT_EQ(list[i]->text(), app->analysis_options()[i].first);
         EXPECT_EQ(list[i]->isChecked(), i == 0);
     }
     EXPECT_EQ(list[13]->text(), QStringLiteral("شناسایی داده‌های پرت"));
     // The further statistics stand under a bold heading of their own, after the sixteen.
-    auto* further = find_named<QLabel>(app->analysis_window, QStringLiteral("further_statistics_heading"));
+    auto* further = find_named<QLabel>(app->analysis_window(), QStringLiteral("further_statistics_heading"));
     ASSERT_NE(further, nullptr);
     EXPECT_EQ(further->text(), QStringLiteral("آماره‌های بیشتر"));
     EXPECT_TRUE(further->font().bold());
-    EXPECT_GT(further->mapTo(app->analysis_window, QPoint()).y(), list[15]->mapTo(app->analysis_window, QPoint()).y());
-    EXPECT_LT(further->mapTo(app->analysis_window, QPoint()).y(), list[16]->mapTo(app->analysis_window, QPoint()).y());
+    EXPECT_GT(further->mapTo(app->analysis_window(), QPoint()).y(),
+              list[15]->mapTo(app->analysis_window(), QPoint()).y());
+    EXPECT_LT(further->mapTo(app->analysis_window(), QPoint()).y(),
+              list[16]->mapTo(app->analysis_window(), QPoint()).y());
     EXPECT_EQ(app->result_tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(prompts.calls().empty());
 }
@@ -89,24 +91,24 @@ TEST_F(AnalysisTest, TicksLiveInTheSelectionAndSurviveCancelAndTheCloseButton)
     open_from_menu();
     boxes()[1]->setChecked(true);
     cancel()->click();
-    EXPECT_FALSE(window_exists(app->analysis_window));
+    EXPECT_FALSE(window_exists(app->analysis_window()));
     flush_deletions();
     open_from_menu();
     EXPECT_TRUE(boxes()[1]->isChecked());
     boxes()[2]->setChecked(true);
-    app->analysis_window->close(); // the close button behaves as cancel
-    EXPECT_FALSE(window_exists(app->analysis_window));
-    EXPECT_TRUE(app->analysis_options[2].second);
+    app->analysis_window()->close(); // the close button behaves as cancel
+    EXPECT_FALSE(window_exists(app->analysis_window()));
+    EXPECT_TRUE(app->analysis_options()[2].second);
     EXPECT_TRUE(prompts.calls().empty());
 }
 
 TEST_F(AnalysisTest, OpeningWhileOpenKeepsTheSameWindowAndItsTicks)
 {
     open_from_menu();
-    SecondaryWindow* window = app->analysis_window;
+    SecondaryWindow* window = app->analysis_window();
     boxes()[4]->setChecked(true);
     app->calculate_button()->click();
-    EXPECT_EQ(app->analysis_window.data(), window);
+    EXPECT_EQ(app->analysis_window().data(), window);
     EXPECT_TRUE(boxes()[4]->isChecked());
 }
 
@@ -118,7 +120,7 @@ TEST_F(AnalysisTest, ConfirmingNothingClosesTheWindowFirstThenWarns)
     open_from_menu();
     tick_only({});
     bool window_gone_when_warned = false;
-    prompts.on_next_message([&] { window_gone_when_warned = !window_exists(app->analysis_window); });
+    prompts.on_next_message([&] { window_gone_when_warned = !window_exists(app->analysis_window()); });
     confirm()->click();
     const auto messages = prompts.messages();
     ASSERT_EQ(messages.size(), 1u);

@@ -23,15 +23,18 @@ protected:
     void open()
     {
         choose(QStringLiteral("open_plot_customization_window"));
-        ASSERT_TRUE(window_exists(app->customization_window));
+        ASSERT_TRUE(window_exists(app->customization_window()));
     }
     void close_window()
     {
-        app->customization_window->close();
+        app->customization_window()->close();
         flush_deletions();
     }
-    QComboBox* combo(const QString& key) const { return find_named<QComboBox>(app->customization_window, key); }
-    QPushButton* button(const QString& name) const { return find_named<QPushButton>(app->customization_window, name); }
+    QComboBox* combo(const QString& key) const { return find_named<QComboBox>(app->customization_window(), key); }
+    QPushButton* button(const QString& name) const
+    {
+        return find_named<QPushButton>(app->customization_window(), name);
+    }
     // Pixels of the red frame in the picture of the combo box.
     static int red_pixels(QComboBox* box)
     {
@@ -72,7 +75,7 @@ TEST_F(CustomisationTest, ATextThatIsNoColourIsMarkedNamedAndNeverKept)
         EXPECT_GT(red_pixels(title), 20);
         EXPECT_FALSE(title->toolTip().isEmpty());
         EXPECT_LE(title->toolTip().size(), 120) << "a long text is cut in the tooltip";
-        EXPECT_EQ(plot_setting(app->plot_settings, u"title_color"), QStringLiteral("black"))
+        EXPECT_EQ(plot_setting(app->plot_settings(), u"title_color"), QStringLiteral("black"))
             << "the setting keeps its last colour";
 
         prompts.clear();
@@ -82,13 +85,13 @@ TEST_F(CustomisationTest, ATextThatIsNoColourIsMarkedNamedAndNeverKept)
         EXPECT_EQ(prompts.calls()[0].message_kind, MessageKind::Warning);
         EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("هشدار"));
         EXPECT_EQ(prompts.calls()[0].text, c.warning);
-        EXPECT_TRUE(window_exists(app->customization_window));
+        EXPECT_TRUE(window_exists(app->customization_window()));
         EXPECT_EQ(plot_defaults().marker_face, previous_marker) << "nothing is pushed";
         EXPECT_TRUE(console.lines().isEmpty());
 
         // Closing leaves the last colour in place; the next opening shows it.
         close_window();
-        EXPECT_EQ(plot_setting(app->plot_settings, u"title_color"), QStringLiteral("black"));
+        EXPECT_EQ(plot_setting(app->plot_settings(), u"title_color"), QStringLiteral("black"));
         open();
         EXPECT_EQ(combo(QStringLiteral("title_color"))->currentText(), QStringLiteral("black"));
     }
@@ -100,7 +103,7 @@ TEST_F(CustomisationTest, NamesOutsideTheListAndTheColourDialogWork)
     grid->setEditText(QStringLiteral("navy"));
     EXPECT_EQ(red_pixels(grid), 0);
     EXPECT_TRUE(grid->toolTip().isEmpty());
-    EXPECT_EQ(plot_setting(app->plot_settings, u"grid_color"), QStringLiteral("navy"));
+    EXPECT_EQ(plot_setting(app->plot_settings(), u"grid_color"), QStringLiteral("navy"));
 
     // The dialog starts from the box's colour and writes the chosen one as #rrggbb.
     prompts.answer(QStringLiteral("#1A2B3C"));
@@ -108,9 +111,9 @@ TEST_F(CustomisationTest, NamesOutsideTheListAndTheColourDialogWork)
     ASSERT_EQ(prompts.calls().size(), 1u);
     EXPECT_EQ(prompts.calls()[0].kind, PromptCall::Kind::ChooseColor);
     EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("#000080"));
-    EXPECT_EQ(prompts.calls()[0].parent, app->customization_window.data());
+    EXPECT_EQ(prompts.calls()[0].parent, app->customization_window().data());
     EXPECT_EQ(grid->currentText(), QStringLiteral("#1a2b3c"));
-    EXPECT_EQ(plot_setting(app->plot_settings, u"grid_color"), QStringLiteral("#1a2b3c"));
+    EXPECT_EQ(plot_setting(app->plot_settings(), u"grid_color"), QStringLiteral("#1a2b3c"));
 
     // A refused text is mended by the dialog; a cancelled dialog changes nothing.
     grid->setEditText(QStringLiteral("#gggggg"));
@@ -123,11 +126,11 @@ TEST_F(CustomisationTest, NamesOutsideTheListAndTheColourDialogWork)
     EXPECT_EQ(grid->currentText(), QStringLiteral("#00ff00"));
 
     for (const QString& key : {"background_color", "title_color", "label_color", "line_color", "marker_color"})
-        EXPECT_TRUE(find_named<QPushButton>(app->customization_window, QStringLiteral("choose_") + key));
+        EXPECT_TRUE(find_named<QPushButton>(app->customization_window(), QStringLiteral("choose_") + key));
     prompts.clear();
     button(QStringLiteral("apply_plot_customizations"))->click();
     EXPECT_TRUE(prompts.calls().empty());
-    EXPECT_FALSE(window_exists(app->customization_window));
+    EXPECT_FALSE(window_exists(app->customization_window()));
 }
 
 } // namespace

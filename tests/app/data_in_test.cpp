@@ -218,8 +218,8 @@ TEST_F(DataInTest, OneColumnWorkbookGoesStraightInAsOneUndoStep)
 TEST_F(DataInTest, TwoSheetWorkbookOpensTheColumnWindowOnTheFirstNumericColumn)
 {
     load(fixture("two_sheets.ods"));
-    ASSERT_TRUE(window_exists(app->column_choice_window));
-    SecondaryWindow* window = app->column_choice_window.data();
+    ASSERT_TRUE(window_exists(app->column_choice_window()));
+    SecondaryWindow* window = app->column_choice_window().data();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("انتخاب ستون"));
     auto* sheet = find_named<QComboBox>(window, QStringLiteral("sheet_choice"));
     auto* column = find_named<QComboBox>(window, QStringLiteral("column_choice"));
@@ -232,7 +232,7 @@ TEST_F(DataInTest, TwoSheetWorkbookOpensTheColumnWindowOnTheFirstNumericColumn)
     EXPECT_EQ(column->currentText(), QStringLiteral("A"));
     find_named<QPushButton>(window, QStringLiteral("import_chosen_column"))->click();
     flush_deletions();
-    EXPECT_FALSE(window_exists(app->column_choice_window));
+    EXPECT_FALSE(window_exists(app->column_choice_window()));
     EXPECT_EQ(texts(), (QStringList{"7.0", "8.0", "9.0"}));
     EXPECT_EQ(last_message(), QStringLiteral("3 مقدار وارد شد."));
 }

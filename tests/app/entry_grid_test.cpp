@@ -9,6 +9,9 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 namespace da::testing {
 namespace {
 
@@ -87,6 +90,50 @@ TEST_F(EntryGridTest, RebuildingKeepsTextsAndClearsHighlights)
     EXPECT_EQ(app->entries().count(), 10);
     EXPECT_EQ(app->entries().text(0), QStringLiteral("1"));
     EXPECT_FALSE(app->entries().border(1).has_value());
+}
+
+// Work on the worker reads a snapshot: whatever changes the grid afterwards, the snapshot keeps the texts it had, and
+// the grid shows the change.
+TEST(EntrySnapshot, StaysAsTakenWhateverChangesTheGrid)
+{
+    struct Case
+    {
+        const char* change;
+        std::function<void(EntryModel&)> apply;
+        std::vector<QString> after;
+    };
+    const std::vector<Case> cases = {
+        {"typing", [](EntryModel& m) { m.set_text(1, QStringLiteral("9")); }, {"1", "9", "3"}},
+        {"replace", [](EntryModel& m) { m.replace_texts({QStringLiteral("7")}); }, {"7", "", ""}},
+        {"swap, same count",
+         [](EntryModel& m) {
+             std::vector<QString> texts{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+             m.swap_texts(texts);
+         },
+         {"4", "5", "6"}},
+        {"swap, new count",
+         [](EntryModel& m) {
+             std::vector<QString> texts{QStringLiteral("8")};
+             m.swap_texts(texts);
+         },
+         {"8"}},
+        {"rebuild", [](EntryModel& m) { m.reset(2); }, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        EntryModel model;
+        model.replace_texts({});
+        std::vector<QString> start{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        model.swap_texts(start);
+        const EntryTexts snapshot = model.snapshot();
+        c.apply(model);
+        EXPECT_EQ(*snapshot, (std::vector<QString>{"1", "2", "3"}));
+        EXPECT_EQ(model.texts(), c.after);
+        // Once no snapshot shares them, changes go to the texts in place.
+        const QString* before = model.texts().data();
+        model.set_text(0, QStringLiteral("x"));
+        EXPECT_EQ(model.texts().data(), before);
+    }
 }
 
 TEST_F(EntryGridTest, PlacesFiveEntriesToARowWithNumberedLabels)

@@ -48,7 +48,7 @@ protected:
     void tick_all_word_charts()
     {
         app->open_word_export_window();
-        for (auto* box : app->word_export_window->findChildren<QCheckBox*>())
+        for (auto* box : app->word_export_window()->findChildren<QCheckBox*>())
             box->setChecked(true);
     }
     // The application still computes after the fault.
@@ -136,7 +136,7 @@ TEST_F(FailureInjectionTest, AnUnwritableTemporaryDirectoryFailsEachChartAndNoEm
     set_entry_texts({"1", "2", "3"});
     app->open_word_export_window();
     for (const char* name : {"Histogram", "ECDF"})
-        find_named<QCheckBox>(app->word_export_window, QString::fromLatin1(name))->setChecked(true);
+        find_named<QCheckBox>(app->word_export_window(), QString::fromLatin1(name))->setChecked(true);
     app->save_selected_plots_to_word();
     ASSERT_EQ(prompts.calls().size(), 1u) << "no save dialog for a report without charts";
     EXPECT_EQ(prompts.messages()[0].message_kind, MessageKind::Error);
@@ -194,7 +194,7 @@ TEST_F(FailureInjectionTest, HostileDataFilesLoadOrFailCleanly)
 TEST_F(FailureInjectionTest, InfiniteAndNanValuesGoThroughEveryMeasureAndChart)
 {
     set_entry_texts({"inf", "nan", "1", "-inf", "2"});
-    for (auto& option : app->analysis_options)
+    for (auto& option : app->analysis_options())
         option.second = true;
     app->open_analysis_selection_window();
     app->confirm_and_calculate();
@@ -202,19 +202,19 @@ TEST_F(FailureInjectionTest, InfiniteAndNanValuesGoThroughEveryMeasureAndChart)
     EXPECT_EQ(app->result_tree()->topLevelItemCount(), 13) << "twenty-five results, two to a row";
 
     app->open_plot_selection_window();
-    for (auto* box : app->plot_selection_window->findChildren<QCheckBox*>())
+    for (auto* box : app->plot_selection_window()->findChildren<QCheckBox*>())
         box->setChecked(true);
     app->show_selected_plots();
     EXPECT_EQ(console.lines().size(), 12) << "each chart fails on its own, reported on the console";
-    EXPECT_TRUE(app->plot_canvases.empty());
+    EXPECT_TRUE(app->plot_canvases().empty());
     app->save_plots_to_word();
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].message_kind, MessageKind::Warning);
     app->close_plot_window();
     app->close_plot_selection_window();
-    for (auto& option : app->analysis_options)
+    for (auto& option : app->analysis_options())
         option.second = false;
-    app->analysis_options[0].second = true;
+    app->analysis_options()[0].second = true;
     expect_still_working();
 }
 

@@ -63,7 +63,7 @@ TEST_F(FilesTest, CsvHoldsOneLinePerResultWithTheDialogOfItsFormat)
     set_entry_texts(values << "50"
                            << "-50");
     for (int option : {0, 1, 13})
-        app->analysis_options[option].second = true;
+        app->analysis_options()[option].second = true;
     app->calculate();
     ASSERT_EQ(app->result_tree()->topLevelItemCount(), 2);
     prompts.answer(path("r.csv"));

@@ -68,7 +68,7 @@ TEST_F(KeyboardTest, EscClosesASecondaryWindowAndEnterPressesItsMainButton)
     struct Case
     {
         const char* command;
-        WindowSlot DataAnalyzerApp::*slot;
+        WindowSlot& (DataAnalyzerApp::*slot)();
         const char* main_button;
     };
     const Case cases[] = {
@@ -80,7 +80,7 @@ TEST_F(KeyboardTest, EscClosesASecondaryWindowAndEnterPressesItsMainButton)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         choose(QString::fromLatin1(c.command));
-        WindowSlot& slot = app.data()->*c.slot;
+        WindowSlot& slot = (app.data()->*c.slot)();
         ASSERT_TRUE(window_exists(slot));
         QPushButton* default_button = nullptr;
         for (QPushButton* button : slot->findChildren<QPushButton*>())
@@ -95,7 +95,7 @@ TEST_F(KeyboardTest, EscClosesASecondaryWindowAndEnterPressesItsMainButton)
     // Enter in the selection window with nothing ticked presses its button: the warning about ticking.
     choose(QStringLiteral("open_plot_selection_window"));
     prompts.clear();
-    QTest::keyClick(app->plot_selection_window.data(), Qt::Key_Return);
+    QTest::keyClick(app->plot_selection_window().data(), Qt::Key_Return);
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
 }

@@ -3,6 +3,7 @@
 // failure of the worker reaches the command boundary; no second command starts meanwhile.
 
 #include "support/app_fixture.h"
+#include "support/run_client.h"
 
 #include "app/long_work.h"
 #include "reports/temp_files.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -88,14 +88,14 @@ class LongWorkTest : public AppTest
 protected:
     void TearDown() override
     {
-        LongWork::set_test_hook({});
+        prompts.on_long_work({});
         AppTest::TearDown();
     }
 
     void act_on_long_work(std::vector<Act> acts)
     {
         acts_ = std::move(acts);
-        LongWork::set_test_hook([this](Progress& progress, QDialog& dialog) { begin(progress, dialog); });
+        prompts.on_long_work([this](Progress& progress, QDialog& dialog) { begin(progress, dialog); });
     }
 
     void begin(Progress& progress, QDialog& dialog)
@@ -166,7 +166,7 @@ protected:
                               << "abc");
         app->paste_pieces(21, {QStringLiteral("1"), QStringLiteral("2")});
         for (int option : {0, 1, 13})
-            app->analysis_options[option].second = true;
+            app->analysis_options()[option].second = true;
         app->calculate();
         ASSERT_FALSE(app->results().empty());
         ASSERT_TRUE(app->entries().border(18).has_value());
@@ -184,13 +184,11 @@ protected:
     QString python_data_file(int count)
     {
         const QString path = dir.filePath(QStringLiteral("values.json"));
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import json, sys; json.dump([i / 4 for i in range(int(sys.argv[2]))], "
-                                     "open(sys.argv[1], 'w'))"),
-                      path, QString::number(count)});
-        EXPECT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0);
+        run_client(system_python,
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import json, sys; json.dump([i / 4 for i in range(int(sys.argv[2]))], "
+                                   "open(sys.argv[1], 'w'))"),
+                    path, QString::number(count)});
         return path;
     }
 
@@ -231,7 +229,7 @@ TEST_F(LongWorkTest, CancelledLoadsAndImportsLeaveEverythingAsItWas)
         EXPECT_TRUE(timer_fired_during_work);
         EXPECT_TRUE(snapshot() == before);
         EXPECT_TRUE(prompts.messages().empty());
-        EXPECT_FALSE(window_exists(app->column_choice_window));
+        EXPECT_FALSE(window_exists(app->column_choice_window()));
         prompts.clear();
     }
 }
@@ -274,7 +272,7 @@ TEST_F(LongWorkTest, CancelledComputationKeepsResultsAndHighlights)
     fill_state();
     const Snapshot before = snapshot();
     // Other measures and other values: what a finished computation would change.
-    app->analysis_options[2].second = true;
+    app->analysis_options()[2].second = true;
     app->entries().set_text(0, QStringLiteral("7"));
     Snapshot expected = snapshot();
     act_on_long_work({Act::cancel_from_dialog});
@@ -294,7 +292,7 @@ TEST_F(LongWorkTest, CancelledReportsWriteNothing)
         fill_state();
         const Snapshot before = snapshot();
         app->open_word_export_window();
-        for (QCheckBox* box : app->word_export_window->findChildren<QCheckBox*>())
+        for (QCheckBox* box : app->word_export_window()->findChildren<QCheckBox*>())
             box->setChecked(box->isEnabled());
         const QString path = dir.filePath(QStringLiteral("report.docx"));
         QFile old(path);

@@ -462,9 +462,9 @@ public:
 
     void check_window_rule()
     {
-        const WindowSlot* window_slots[] = {&app->plot_window,           &app->word_export_window,
-                                            &app->plot_selection_window, &app->analysis_window,
-                                            &app->customization_window,  &app->column_choice_window};
+        const WindowSlot* window_slots[] = {&app->plot_window(),           &app->word_export_window(),
+                                            &app->plot_selection_window(), &app->analysis_window(),
+                                            &app->customization_window(),  &app->column_choice_window()};
         std::set<const SecondaryWindow*> held;
         for (const WindowSlot* slot : window_slots) {
             if (!window_exists(*slot)) continue;

@@ -3,8 +3,8 @@
 
 #include "support/app_fixture.h"
 
-#include "app/app_theme.h"
-#include "app/reading_order_style.h"
+#include "values/ui/app_theme.h"
+#include "values/ui/reading_order_style.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,20 +171,20 @@ TEST_F(ReadingOrderTest, MenuBarItemsReadFromTheRight)
 TEST_F(ReadingOrderTest, ButtonsCheckBoxesAndLabelsReadFromTheRight)
 {
     choose(QStringLiteral("open_word_export_window"));
-    auto* button = find_named<QPushButton>(app->word_export_window, QStringLiteral("save_selected_plots_to_word"));
+    auto* button = find_named<QPushButton>(app->word_export_window(), QStringLiteral("save_selected_plots_to_word"));
     ASSERT_TRUE(button);
     const QString button_text = button->text();
     expect_right_to_left(fixed_widget(button, [button](const QString& text) { button->setText(text); }), button_text,
                          {QStringLiteral("ذخیره نمودارها در"), QStringLiteral("Word")});
 
-    auto* box = app->word_export_window->findChildren<QCheckBox*>().value(0);
+    auto* box = app->word_export_window()->findChildren<QCheckBox*>().value(0);
     ASSERT_TRUE(box);
     box->setText(QStringLiteral("نمودار Histogram"));
     box->adjustSize();
     expect_right_to_left(fixed_widget(box, [box](const QString& text) { box->setText(text); }),
                          QStringLiteral("نمودار Histogram"), {QStringLiteral("نمودار"), QStringLiteral("Histogram")});
 
-    auto* label = app->word_export_window->findChildren<QLabel*>().value(0);
+    auto* label = app->word_export_window()->findChildren<QLabel*>().value(0);
     ASSERT_TRUE(label);
     const QString heading = label->text();
     expect_right_to_left(fixed_widget(label, [label](const QString& text) { label->setText(text); }), heading,

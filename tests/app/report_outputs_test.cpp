@@ -80,7 +80,7 @@ protected:
     {
         set_entry_texts({"3", "-1", "4"});
         for (int option : {0, 1, 13})
-            app->analysis_options[option].second = true;
+            app->analysis_options()[option].second = true;
         app->calculate();
     }
     // The pairs the results table shows, read from its cells.
@@ -99,27 +99,27 @@ protected:
     void open_word_export() { choose(QStringLiteral("open_word_export_window")); }
     QCheckBox* results_box() const
     {
-        return find_named<QCheckBox>(app->word_export_window, QStringLiteral("results_table_in_report"));
+        return find_named<QCheckBox>(app->word_export_window(), QStringLiteral("results_table_in_report"));
     }
     void save_word_export(const QString& path, const QStringList& charts, bool results)
     {
         open_word_export();
         for (const QString& name : charts)
-            find_named<QCheckBox>(app->word_export_window, name)->setChecked(true);
+            find_named<QCheckBox>(app->word_export_window(), name)->setChecked(true);
         results_box()->setChecked(results);
         prompts.answer(path);
-        find_named<QPushButton>(app->word_export_window, QStringLiteral("save_selected_plots_to_word"))->click();
+        find_named<QPushButton>(app->word_export_window(), QStringLiteral("save_selected_plots_to_word"))->click();
     }
     void show_charts(const QStringList& names)
     {
         choose(QStringLiteral("open_plot_selection_window"));
         for (const QString& name : names)
-            find_named<QCheckBox>(app->plot_selection_window, name)->setChecked(true);
-        find_named<QPushButton>(app->plot_selection_window, QStringLiteral("show_selected_plots"))->click();
+            find_named<QCheckBox>(app->plot_selection_window(), name)->setChecked(true);
+        find_named<QPushButton>(app->plot_selection_window(), QStringLiteral("show_selected_plots"))->click();
     }
     QAction* chart_action(int chart, const QString& name) const
     {
-        return find_named<QAction>(app->plot_canvases.at(std::size_t(chart)).figure.data(), name);
+        return find_named<QAction>(app->plot_canvases().at(std::size_t(chart)).figure.data(), name);
     }
 
     QTemporaryDir temp_dir;
@@ -136,7 +136,7 @@ TEST_F(ReportOutputsTest, ResultsTableGoesIntoTheWordReportAsARightToLeftTable)
     EXPECT_EQ(results_box()->text(), QStringLiteral("جدول نتایج در گزارش بیاید"));
     EXPECT_FALSE(results_box()->isEnabled()) << "no results yet";
     EXPECT_EQ(results_box()->toolTip(), QStringLiteral("ابتدا تحلیل‌ها را محاسبه کنید."));
-    app->word_export_window->close();
+    app->word_export_window()->close();
     flush_deletions();
 
     calculate();
@@ -178,12 +178,12 @@ TEST_F(ReportOutputsTest, ResultsTableGoesIntoTheWordReportAsARightToLeftTable)
     }
 
     // Every opening starts unticked, and unticked there is no table.
-    app->word_export_window->close();
+    app->word_export_window()->close();
     flush_deletions();
     open_word_export();
     EXPECT_TRUE(results_box()->isEnabled());
     EXPECT_FALSE(results_box()->isChecked());
-    app->word_export_window->close();
+    app->word_export_window()->close();
     flush_deletions();
     save_word_export(out("without.docx"), {"Histogram"}, false);
     const QJsonObject plain =
@@ -212,13 +212,13 @@ TEST_F(ReportOutputsTest, BothWordReportsWriteTheSameReportAsPdf)
         if (found >= 0) at = found;
     }
     EXPECT_TRUE(QDir(temp_dir.path()).isEmpty());
-    app->word_export_window->close();
+    app->word_export_window()->close();
     flush_deletions();
 
     show_charts({"Histogram"});
     prompts.clear();
     prompts.answer(out("window.PDF"));
-    find_named<QPushButton>(app->plot_window, QStringLiteral("save_plots_to_word"))->click();
+    find_named<QPushButton>(app->plot_window(), QStringLiteral("save_plots_to_word"))->click();
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("فایل PDF با موفقیت ذخیره شد."));
     EXPECT_TRUE(pdf_info(out("window.PDF")).contains(QStringLiteral("Pages: 1")));
@@ -279,12 +279,12 @@ TEST_F(ReportOutputsTest, AChartSavesAsPngSvgAndPdfAndCopiesToTheClipboard)
 {
     set_entry_texts({"3", "-1", "4", "4"});
     show_charts({"Histogram", "Line Plot"});
-    ASSERT_EQ(app->plot_canvases.size(), 2u);
+    ASSERT_EQ(app->plot_canvases().size(), 2u);
     QAction* save = chart_action(1, "save_chart_image");
     ASSERT_TRUE(save);
     EXPECT_EQ(save->text(), QStringLiteral("ذخیره تصویر…"));
-    EXPECT_EQ(app->plot_canvases[1].figure->contextMenuPolicy(), Qt::ActionsContextMenu);
-    QCustomPlot& figure = *app->plot_canvases[1].figure;
+    EXPECT_EQ(app->plot_canvases()[1].figure->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCustomPlot& figure = *app->plot_canvases()[1].figure;
     const QImage rendered = render_chart_image(figure);
 
     for (const char* name : {"chart.png", "chart.svg", "chart.pdf"}) {
@@ -324,7 +324,7 @@ TEST_F(ReportOutputsTest, AChartSavesAsPngSvgAndPdfAndCopiesToTheClipboard)
     EXPECT_EQ(copy->text(), QStringLiteral("کپی تصویر"));
     copy->trigger();
     EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-              render_chart_image(*app->plot_canvases[0].figure).convertToFormat(QImage::Format_RGB32));
+              render_chart_image(*app->plot_canvases()[0].figure).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ReportOutputsTest, CopyTableGivesAnHtmlTableAndTabSeparatedText)

@@ -45,17 +45,17 @@ protected:
     void show_charts(const QStringList& names)
     {
         choose(QStringLiteral("open_plot_selection_window"));
-        tick(app->plot_selection_window, names);
-        find_named<QPushButton>(app->plot_selection_window, QStringLiteral("show_selected_plots"))->click();
+        tick(app->plot_selection_window(), names);
+        find_named<QPushButton>(app->plot_selection_window(), QStringLiteral("show_selected_plots"))->click();
     }
     void press_save_in_chart_window()
     {
-        find_named<QPushButton>(app->plot_window, QStringLiteral("save_plots_to_word"))->click();
+        find_named<QPushButton>(app->plot_window(), QStringLiteral("save_plots_to_word"))->click();
     }
     void open_word_export() { choose(QStringLiteral("open_word_export_window")); }
     void press_save_in_word_export()
     {
-        find_named<QPushButton>(app->word_export_window, QStringLiteral("save_selected_plots_to_word"))->click();
+        find_named<QPushButton>(app->word_export_window(), QStringLiteral("save_selected_plots_to_word"))->click();
     }
 
     // Checks the block sequence of a report: header, then a section per chart (picture or none).
@@ -90,7 +90,7 @@ TEST_F(ReportsTest, ChartWindowReportHoldsTheHeaderAndEveryShownChart)
 {
     set_entry_texts({"1", "2.5", "4"});
     show_charts({"Histogram", "Line Plot", "Bar Chart"});
-    ASSERT_EQ(app->plot_canvases.size(), 3u);
+    ASSERT_EQ(app->plot_canvases().size(), 3u);
     set_entry_texts({"1", "2.5", "", "7"}); // the data paragraph is read when saving
     prompts.answer(out("report.docx"));
     press_save_in_chart_window();
@@ -110,7 +110,7 @@ TEST_F(ReportsTest, ChartWindowReportHoldsTheHeaderAndEveryShownChart)
     EXPECT_TRUE(temp_dir_is_empty());
     EXPECT_TRUE(app->temp_files().paths().isEmpty());
     EXPECT_TRUE(console.lines().isEmpty());
-    EXPECT_TRUE(window_exists(app->plot_window)) << "the chart window stays open";
+    EXPECT_TRUE(window_exists(app->plot_window())) << "the chart window stays open";
 
     // A second report writes the same figures again, with the data of its own moment.
     set_entry_texts({"", "", "", ""});
@@ -125,7 +125,7 @@ TEST_F(ReportsTest, ChartWindowReportKeepsTheHeadingOfAChartThatFails)
 {
     set_entry_texts({"1", "2"});
     show_charts({"Histogram", "ECDF"});
-    delete app->plot_canvases[0].figure.data(); // the first chart can no longer be written
+    delete app->plot_canvases()[0].figure.data(); // the first chart can no longer be written
     prompts.answer(out("report.docx"));
     press_save_in_chart_window();
     expect_report(read_docx_blocks(out("report.docx")), QStringLiteral("داده‌ها: [1.0, 2.0]"),
@@ -150,8 +150,8 @@ TEST_F(ReportsTest, ChartWindowReportWarnsWithoutChartsCancelsAndFailsCleanly)
               QStringLiteral("هیچ نموداری برای ذخیره‌سازی وجود ندارد."));
     EXPECT_EQ(prompts.calls().size(), 1u) << "no dialog";
 
-    app->plot_window->close();
-    app->plot_selection_window->close();
+    app->plot_window()->close();
+    app->plot_selection_window()->close();
     flush_deletions();
     show_charts({"Line Plot"});
     prompts.clear();
@@ -176,11 +176,11 @@ TEST_F(ReportsTest, WordExportWindowWritesTickedChartsInCatalogueOrder)
 {
     set_entry_texts({"3", "-1", "4"});
     open_word_export();
-    ASSERT_TRUE(window_exists(app->word_export_window));
-    EXPECT_EQ(app->word_export_window->windowTitle(), QStringLiteral("انتخاب نمودارها برای Word"));
-    EXPECT_EQ(find_named<QPushButton>(app->word_export_window, QStringLiteral("save_selected_plots_to_word"))->text(),
+    ASSERT_TRUE(window_exists(app->word_export_window()));
+    EXPECT_EQ(app->word_export_window()->windowTitle(), QStringLiteral("انتخاب نمودارها برای Word"));
+    EXPECT_EQ(find_named<QPushButton>(app->word_export_window(), QStringLiteral("save_selected_plots_to_word"))->text(),
               QStringLiteral("ذخیره نمودارها در Word"));
-    tick(app->word_export_window, {"Pie Chart", "Scatter Plot", "Histogram"});
+    tick(app->word_export_window(), {"Pie Chart", "Scatter Plot", "Histogram"});
     prompts.answer(out("export.docx"));
     press_save_in_word_export();
     ASSERT_EQ(prompts.messages().size(), 1u);
@@ -192,9 +192,9 @@ TEST_F(ReportsTest, WordExportWindowWritesTickedChartsInCatalogueOrder)
     EXPECT_TRUE(console.lines()[0].startsWith(QStringLiteral("خطا در رسم نمودار Pie Chart: ")));
     EXPECT_TRUE(temp_dir_is_empty());
     EXPECT_EQ(open_figure_count(), 0);
-    EXPECT_TRUE(window_exists(app->word_export_window)) << "the window stays open with its ticks";
+    EXPECT_TRUE(window_exists(app->word_export_window())) << "the window stays open with its ticks";
     int ticked = 0;
-    for (auto* box : app->word_export_window->findChildren<QCheckBox*>())
+    for (auto* box : app->word_export_window()->findChildren<QCheckBox*>())
         ticked += box->isChecked();
     EXPECT_EQ(ticked, 3);
 }
@@ -204,13 +204,13 @@ TEST_F(ReportsTest, NoReportWhenNoChartCouldBeDrawn)
 {
     set_entry_texts({"-1", "2"});
     show_charts({"Histogram", "ECDF"});
-    for (const PlotCanvas& shown : app->plot_canvases)
+    for (const PlotCanvas& shown : app->plot_canvases())
         delete shown.figure.data();
     console.clear();
     press_save_in_chart_window();
 
     open_word_export();
-    tick(app->word_export_window, {"Pie Chart"}); // no pie of a negative value
+    tick(app->word_export_window(), {"Pie Chart"}); // no pie of a negative value
     press_save_in_word_export();
 
     ASSERT_EQ(prompts.calls().size(), 2u) << "no save dialog";
@@ -233,7 +233,7 @@ TEST_F(ReportsTest, WordExportWindowChecksTicksBeforeDataAndReportsItsOwnWriteEr
     EXPECT_EQ(prompts.messages()[0].title, QStringLiteral("هشدار"));
     EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("لطفاً حداقل یک نمودار انتخاب کنید."));
 
-    tick(app->word_export_window, {"ECDF"});
+    tick(app->word_export_window(), {"ECDF"});
     prompts.clear();
     press_save_in_word_export();
     ASSERT_EQ(prompts.calls().size(), 1u) << "no dialog without data";
@@ -250,10 +250,10 @@ TEST_F(ReportsTest, WordExportWindowChecksTicksBeforeDataAndReportsItsOwnWriteEr
     EXPECT_TRUE(console.lines().isEmpty());
     EXPECT_TRUE(temp_dir_is_empty());
 
-    app->word_export_window->close();
+    app->word_export_window()->close();
     flush_deletions();
     open_word_export();
-    for (auto* box : app->word_export_window->findChildren<QCheckBox*>())
+    for (auto* box : app->word_export_window()->findChildren<QCheckBox*>())
         EXPECT_FALSE(box->isChecked()) << "every opening starts unticked";
 }
 

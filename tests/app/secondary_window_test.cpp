@@ -121,10 +121,10 @@ TEST_F(SecondaryWindowTest, TheGrabIsNotStacked)
 
 TEST_F(SecondaryWindowTest, ShutdownDestroysOpenWindowsAndDeletesPendingTemporaryFiles)
 {
-    open(app->analysis_window, QStringLiteral("a"));
-    open(app->plot_window, QStringLiteral("b"));
-    QPointer<SecondaryWindow> a = app->analysis_window.data();
-    QPointer<SecondaryWindow> b = app->plot_window.data();
+    open(app->analysis_window(), QStringLiteral("a"));
+    open(app->plot_window(), QStringLiteral("b"));
+    QPointer<SecondaryWindow> a = app->analysis_window().data();
+    QPointer<SecondaryWindow> b = app->plot_window().data();
     const QString temp = app->create_temp_file();
     ASSERT_TRUE(QFile::exists(temp));
 

@@ -79,25 +79,25 @@ TEST_F(WholeAppTest, TypicalRoad)
 
     // Measures: the mean is ticked already; add the median and outlier detection.
     choose_menu_item(QStringLiteral("open_analysis_selection_window"));
-    ASSERT_TRUE(window_exists(app->analysis_window));
-    tick(app->analysis_window, {QStringLiteral("میانگین"), QStringLiteral("میانه"),
-                                QStringLiteral("شناسایی داده‌های پرت")});
-    click(button(app->analysis_window, QStringLiteral("confirm_and_calculate")));
-    EXPECT_FALSE(window_exists(app->analysis_window));
+    ASSERT_TRUE(window_exists(app->analysis_window()));
+    tick(app->analysis_window(), {QStringLiteral("میانگین"), QStringLiteral("میانه"),
+                                  QStringLiteral("شناسایی داده‌های پرت")});
+    click(button(app->analysis_window(), QStringLiteral("confirm_and_calculate")));
+    EXPECT_FALSE(window_exists(app->analysis_window()));
     ASSERT_EQ(app->result_tree()->topLevelItemCount(), 2);
     EXPECT_EQ(table_row(0), (QStringList{QStringLiteral("میانگین"), "5.00", QStringLiteral("میانه"), "4.00"}));
     EXPECT_EQ(table_row(1), (QStringList{QStringLiteral("داده‌های پرت"), "[]", "", ""}));
 
     // Two charts side by side, then the report from the chart window.
     click(app->plot_button());
-    ASSERT_TRUE(window_exists(app->plot_selection_window));
-    tick(app->plot_selection_window, {"Histogram", "Boxplot"});
-    click(button(app->plot_selection_window, QStringLiteral("show_selected_plots")));
-    ASSERT_TRUE(window_exists(app->plot_window));
-    ASSERT_EQ(app->plot_canvases.size(), 2u);
+    ASSERT_TRUE(window_exists(app->plot_selection_window()));
+    tick(app->plot_selection_window(), {"Histogram", "Boxplot"});
+    click(button(app->plot_selection_window(), QStringLiteral("show_selected_plots")));
+    ASSERT_TRUE(window_exists(app->plot_window()));
+    ASSERT_EQ(app->plot_canvases().size(), 2u);
     const QString report = out_dir.filePath("report.docx");
     prompts.answer(report);
-    click(button(app->plot_window, QStringLiteral("save_plots_to_word")));
+    click(button(app->plot_window(), QStringLiteral("save_plots_to_word")));
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل Word با موفقیت ذخیره شد."));
     const auto blocks = read_docx_blocks(report);
@@ -107,8 +107,8 @@ TEST_F(WholeAppTest, TypicalRoad)
     EXPECT_EQ(blocks[3].text, QStringLiteral("Histogram"));
     EXPECT_EQ(blocks[4].pictures, 1);
     EXPECT_EQ(blocks[6].text, QStringLiteral("Boxplot"));
-    app->plot_window->close();
-    app->plot_selection_window->close();
+    app->plot_window()->close();
+    app->plot_selection_window()->close();
     flush_deletions();
 
     // The data file, written and loaded back.

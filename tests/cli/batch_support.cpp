@@ -1,9 +1,6 @@
 #include "batch_support.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include <gtest/gtest.h>
+#include "support/run_client.h"
 
 namespace da::test {
 
@@ -13,35 +10,26 @@ ProcessRun run_data_analyzer(const QStringList& arguments, Platform platform, co
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
     if (platform == Platform::x11_without_display) environment.insert("QT_QPA_PLATFORM", "xcb");
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!standard_output_file.isEmpty()) process.setStandardOutputFile(standard_output_file);
-    process.start(QStringLiteral(DA_EXECUTABLE), arguments);
+    const testing::ClientRun client = testing::run_client(
+        QStringLiteral(DA_EXECUTABLE), arguments, std::chrono::minutes(5),
+        {.any_status = true, .environment = environment, .standard_output_file = standard_output_file});
     ProcessRun run;
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "data-analyzer did not end normally: " << process.readAllStandardError().toStdString();
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
+    if (!client.ended) return run;
+    run.status = client.status;
+    run.out = client.out;
+    run.err = client.err;
     return run;
 }
 
 QByteArray run_program(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
+    const testing::ClientRun run = testing::run_client(program, arguments, std::chrono::minutes(5));
+    return run.ok() ? run.out : QByteArray();
 }
 
 QByteArray run_python(const QString& script, const QStringList& arguments)
 {
-    return run_program(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    return run_program(testing::system_python, QStringList{QStringLiteral("-c"), script} + arguments);
 }
 
 } // namespace da::test

@@ -5,6 +5,7 @@
 
 #include "memory/allocation_hook.h"
 #include "support/find_named.h"
+#include "support/run_client.h"
 #include "support/scripted_prompts.h"
 
 #include "app/console.h"
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,15 +47,6 @@ namespace {
 // The box every command shows when memory runs out.
 const QString memory_title = QStringLiteral("خطا");
 const QString memory_text = QStringLiteral("حافظه کافی نیست؛ کار انجام نشد.");
-
-// Runs a program; fails the test when it does not end well.
-void run_program(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-}
 
 QByteArray file_bytes(const QString& path)
 {
@@ -158,7 +149,7 @@ protected:
         texts[7] = QStringLiteral("1e6");
         texts[3] = QStringLiteral("x");
         app->grid_history().change_texts(std::move(texts));
-        for (auto& option : app->analysis_options)
+        for (auto& option : app->analysis_options())
             option.second = true;
         app->calculate();
         ASSERT_TRUE(prompts->messages().empty());
@@ -264,8 +255,7 @@ TEST_F(OutOfMemoryTest, GridCommandsChangeEverythingOrNothing)
 TEST_F(OutOfMemoryTest, LoadsAndImportsChangeNothingWhenMemoryRunsOut)
 {
     // Made by Python: the data file by its json module, the text file by its csv module, the workbook by openpyxl.
-    run_program(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QStringLiteral(R"(
+    run_client(system_python, {QStringLiteral("-c"), QStringLiteral(R"(
 import csv, json, sys, openpyxl
 values = [i * 0.5 for i in range(70000)]
 with open(sys.argv[1], "w") as f:
@@ -279,7 +269,7 @@ book.save(sys.argv[3])
 with open(sys.argv[4], "w") as f:
     json.dump(["1.5", "9" * 300000], f)
 )"),
-                 out("values.json"), out("values.csv"), out("values.xlsx"), out("long_text.json")});
+                               out("values.json"), out("values.csv"), out("values.xlsx"), out("long_text.json")});
     // The long text grows the reader's own stack.
     for (const char* name : {"values.json", "values.csv", "values.xlsx", "long_text.json"}) {
         const QString path = out(QString::fromUtf8(name));
@@ -297,7 +287,7 @@ TEST_F(OutOfMemoryTest, ComputingAndSavingChangeNothingWhenMemoryRunsOut)
         {"computation", [&] { prepare_grid(50'000); },
          [&] {
              app->open_analysis_selection_window();
-             find_named<QPushButton>(app->analysis_window, QStringLiteral("confirm_and_calculate"))->click();
+             find_named<QPushButton>(app->analysis_window(), QStringLiteral("confirm_and_calculate"))->click();
          }});
     watched_file = out("kept.json");
     fail_each_large_allocation({"save",

@@ -1,9 +1,9 @@
 #include "support/docx_reader.h"
 
+#include "support/run_client.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,10 @@ namespace da::testing {
 
 std::vector<DocxBlock> read_docx_blocks(const QString& path)
 {
-    QProcess python;
-    // Debian's python modules work only with the system interpreter.
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/read_docx.py"), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "python-docx could not read " << path.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
-        return {};
-    }
-    const QJsonObject root = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const ClientRun python =
+        run_client(system_python, {QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/read_docx.py"), path});
+    if (!python.ok()) return {};
+    const QJsonObject root = QJsonDocument::fromJson(python.out).object();
     EXPECT_TRUE(root.value(QStringLiteral("zip_ok")).toBool());
     std::vector<DocxBlock> blocks;
     constexpr double emu_per_inch = 914400.0;

@@ -1,5 +1,7 @@
 #include "support/scripted_prompts.h"
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 namespace da::testing {
@@ -63,6 +65,13 @@ std::optional<QString> ScriptedPrompts::open_file_name(QWidget* parent, const st
 {
     calls_.push_back({PromptCall::Kind::OpenFile, MessageKind::Information, {}, {}, filters, {}, parent});
     return next_answer();
+}
+
+void ScriptedPrompts::long_work_begun(Progress& progress, QDialog& dialog)
+{
+    if (!long_work_hook_) return;
+    dialog.show();
+    long_work_hook_(progress, dialog);
 }
 
 std::optional<QColor> ScriptedPrompts::choose_color(QWidget* parent, const QColor& initial)

@@ -35,6 +35,9 @@ public:
     void answer_yes_no(bool yes) { yes_no_answers_.push_back(yes); }
     // Runs while the next message box is "shown" (e.g. to look at the windows behind it).
     void on_next_message(std::function<void()> hook) { message_hooks_.push_back(std::move(hook)); }
+    // Runs as each long work begins, with its progress dialog shown at once; an empty function lets work run as in
+    // the program.
+    void on_long_work(std::function<void(Progress&, QDialog&)> hook) { long_work_hook_ = std::move(hook); }
     // Drops the answers no dialog asked for.
     void forget_answers()
     {
@@ -55,6 +58,7 @@ public:
     std::optional<QString> open_file_name(QWidget* parent, const std::vector<FileFilter>& filters) override;
     // Recorded with the initial colour's name ("#rrggbb", empty when invalid) as its text.
     std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) override;
+    void long_work_begun(Progress& progress, QDialog& dialog) override;
 
 private:
     std::optional<QString> next_answer();
@@ -62,6 +66,7 @@ private:
     std::deque<std::optional<QString>> answers_;
     std::deque<bool> yes_no_answers_;
     std::deque<std::function<void()>> message_hooks_;
+    std::function<void(Progress&, QDialog&)> long_work_hook_;
     std::vector<PromptCall> calls_;
 };
 

@@ -1,11 +1,11 @@
 #include "cli/ui/command_line.h"
 
-#include "app/app_theme.h"
 #include "charts/ui/renderers.h"
 #include "cli/batch_request.h"
 #include "cli/batch_run.h"
 #include "cli/progress_line.h"
 #include "cli/ui/chart_outputs.h"
+#include "values/ui/app_theme.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -36,6 +36,12 @@ qsizetype rows_for(std::size_t count)
 
 EntryModel::EntryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+std::vector<QString>& EntryModel::own_texts()
+{
+    if (texts_.use_count() > 1) texts_ = std::make_shared<std::vector<QString>>(*texts_);
+    return *texts_;
+}
+
 std::optional<EntryBorder> EntryModel::border(qsizetype position) const
 {
     const auto id = border_ids_[static_cast<size_t>(position)];
@@ -56,9 +62,10 @@ void EntryModel::reset_to(std::vector<QString>& texts)
     // that is half changed.
     std::vector<std::uint16_t> border_ids(texts.size(), 0);
     std::vector<EntryBorder> border_table(1);
+    std::vector<QString>& own = own_texts();
     ViewReserve reserve(static_cast<std::size_t>(rows_for(texts.size())) * view_bytes_per_row_);
     beginResetModel();
-    texts_.swap(texts);
+    own.swap(texts);
     border_ids_.swap(border_ids);
     border_table_.swap(border_table);
     reserve.release();
@@ -67,24 +74,23 @@ void EntryModel::reset_to(std::vector<QString>& texts)
 
 void EntryModel::set_text(qsizetype position, const QString& text)
 {
-    auto& slot = texts_[static_cast<size_t>(position)];
-    if (slot == text) return;
-    slot = text;
+    if ((*texts_)[static_cast<size_t>(position)] == text) return;
+    own_texts()[static_cast<size_t>(position)] = text;
     const auto index = index_of(position);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
 }
 
 void EntryModel::replace_texts(std::vector<QString> texts)
 {
-    texts.resize(texts_.size()); // before anything changes
-    texts_.swap(texts);
+    texts.resize(texts_->size()); // before anything changes
+    own_texts().swap(texts);
     notify_all_changed({Qt::DisplayRole, Qt::EditRole});
 }
 
 void EntryModel::swap_texts(std::vector<QString>& texts)
 {
-    if (texts.size() == texts_.size()) {
-        texts_.swap(texts);
+    if (texts.size() == texts_->size()) {
+        own_texts().swap(texts);
         std::fill(border_ids_.begin(), border_ids_.end(), std::uint16_t{0});
         notify_all_changed({Qt::DisplayRole, Qt::EditRole, BorderColorRole, BorderWidthRole});
         return;
@@ -138,7 +144,7 @@ void EntryModel::set_borders(std::span<const qsizetype> positions, const std::ve
 
 void EntryModel::notify_all_changed(const QList<int>& roles)
 {
-    if (texts_.empty()) return;
+    if (texts_->empty()) return;
     Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), roles);
 }
 
@@ -171,7 +177,7 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return texts_[static_cast<size_t>(position)];
+        return (*texts_)[static_cast<size_t>(position)];
     case EntryNumberRole:
         return QVariant::fromValue<qlonglong>(position + 1);
     case BorderColorRole:

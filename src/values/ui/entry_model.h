@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,6 +20,10 @@ namespace da {
 inline constexpr int entries_per_row = 5;
 
 // A border highlight set on an entry; entries without one have the theme's normal border.
+// The entry texts as they were when taken. Long work reads them on a worker thread while the grid may go on
+// changing: the model copies its texts before a change whenever such a snapshot still shares them.
+using EntryTexts = std::shared_ptr<const std::vector<QString>>;
+
 struct EntryBorder
 {
     QString color;
@@ -36,10 +41,13 @@ public:
     explicit EntryModel(QObject* parent = nullptr);
 
     // Getters
-    qsizetype count() const { return static_cast<qsizetype>(texts_.size()); }
-    const QString& text(qsizetype position) const { return texts_[static_cast<size_t>(position)]; }
+    qsizetype count() const { return static_cast<qsizetype>(texts_->size()); }
+    const QString& text(qsizetype position) const { return (*texts_)[static_cast<size_t>(position)]; }
     std::optional<EntryBorder> border(qsizetype position) const;
-    const std::vector<QString>& texts() const { return texts_; }
+    const std::vector<QString>& texts() const { return *texts_; }
+    // Taken and let go on this thread (the model's), so that whether a snapshot still shares the texts is known
+    // here for certain; the work on the worker reads through a reference to it.
+    EntryTexts snapshot() const { return texts_; }
 
     // Setters
     // Every change below takes all the memory it needs before it changes anything: when memory runs out it throws
@@ -84,8 +92,10 @@ private:
     void notify_all_changed(const QList<int>& roles);
     // Takes `texts` (any count) with no border highlights, as a model reset; hands the old texts back in them.
     void reset_to(std::vector<QString>& texts);
+    // The texts for writing: copied first while a snapshot shares them (std::bad_alloc before anything changes).
+    std::vector<QString>& own_texts();
 
-    std::vector<QString> texts_;
+    std::shared_ptr<std::vector<QString>> texts_ = std::make_shared<std::vector<QString>>();
     // Index into border_table_ per entry; 0 is the normal border. Few distinct borders exist, so this is
     // far smaller than a colour and width per entry.
     std::vector<std::uint16_t> border_ids_;

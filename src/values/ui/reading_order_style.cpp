@@ -1,4 +1,4 @@
-#include "app/reading_order_style.h"
+#include "values/ui/reading_order_style.h"
 
 #include <QPainter>
 #include <QStyleOption>

@@ -1,6 +1,6 @@
-#include "app/app_theme.h"
+#include "values/ui/app_theme.h"
 
-#include "app/reading_order_style.h"
+#include "values/ui/reading_order_style.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,0 +1,92 @@
+#include "app/file_commands.h"
+
+#include "app/command_guard.h"
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/long_work.h"
+#include "app/prompts.h"
+
+#include "reports/atomic_file.h"
+#include "reports/data_file.h"
+#include "reports/output_texts.h"
+#include "reports/results_csv.h"
+#include "reports/results_table.h"
+#include "reports/results_xlsx.h"
+#include "values/ui/entry_model.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+namespace da {
+
+namespace {
+
+const FileFilter all_files{QStringLiteral("All files"), QStringLiteral("*.*")};
+const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
+const FileFilter xlsx_files{QStringLiteral("Excel workbooks"), QStringLiteral("*.xlsx")};
+const FileFilter json_files{QStringLiteral("JSON files"), QStringLiteral("*.json")};
+
+QString described_failure()
+{
+    return describe_exception(std::current_exception());
+}
+
+} // namespace
+
+FileCommands::FileCommands(DataAnalyzerApp& app) : app_(app) {}
+
+void FileCommands::save_results_to_csv()
+{
+    Prompts& prompts = app_.prompts();
+    const auto path = prompts.save_file_name(&app_, {csv_files, xlsx_files, all_files}, QStringLiteral(".csv"));
+    if (!path) return;
+    const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+    const auto rows = layout_result_rows(app_.results());
+    try {
+        save_in_background(prompts, &app_, *path, [&](AtomicFileWriter& writer, Progress&) {
+            const QByteArray bytes = workbook ? format_results_xlsx(rows) : format_results_csv(rows);
+            writer.write(bytes.constData(), bytes.size());
+        });
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        prompts.error(&app_, (workbook ? xlsx_save_failure_text() : csv_save_failure_text()).arg(described_failure()));
+        return;
+    }
+    prompts.information(&app_, workbook ? QStringLiteral("نتایج با موفقیت در فایل Excel ذخیره شد.")
+                                        : QStringLiteral("نتایج با موفقیت در فایل CSV ذخیره شد."));
+}
+
+void FileCommands::save_data()
+{
+    Prompts& prompts = app_.prompts();
+    const auto path = prompts.save_file_name(&app_, {json_files, all_files}, QStringLiteral(".json"));
+    if (!path) return;
+    app_.close_entry_editor();
+    try {
+        const EntryTexts texts = app_.entries().snapshot();
+        save_in_background(prompts, &app_, *path, [&texts](AtomicFileWriter& writer, Progress& progress) {
+            // Reading the entries takes about a third of the time, writing the rest.
+            progress.set_span(0.0, 0.3);
+            const ValueList data = read_value_list(*texts, &progress);
+            progress.set_span(0.3, 1.0);
+            save_data_file(writer, data.values, &progress);
+        });
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        prompts.error(&app_, QStringLiteral("خطا در ذخیره داده‌ها: %1").arg(described_failure()));
+        return;
+    }
+    prompts.information(&app_, QStringLiteral("داده‌ها با موفقیت ذخیره شدند."));
+}
+
+void FileCommands::copy_results_table()
+{
+    const auto rows = layout_result_rows(app_.results());
+    auto* data = new QMimeData;
+    data->setHtml(results_html(rows));
+    data->setText(results_tab_separated(rows));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+} // namespace da

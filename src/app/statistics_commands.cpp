@@ -1,0 +1,160 @@
+#include "app/statistics_commands.h"
+
+#include "app/command_guard.h"
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/long_work.h"
+#include "app/prompts.h"
+
+#include "analysis/ui/analysis_window.h"
+#include "reports/data_in.h"
+#include "values/ui/entry_model.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+
+namespace da {
+
+namespace {
+
+// Entries a computation could not read; distinct from the outlier red and the examined grey.
+const EntryBorder unread_border{QStringLiteral("#FFB000"), 2};
+
+} // namespace
+
+StatisticsCommands::StatisticsCommands(DataAnalyzerApp& app) : app_(app) {}
+
+void StatisticsCommands::calculate()
+{
+    // The entries are read and the measures computed on a worker, into locals; what the window shows changes only
+    // afterwards, and not at all when the user cancels or memory runs out.
+    app_.close_entry_editor();
+    const AnalysisOptions options = options_;
+    ValueList data;
+    std::optional<Computation> computation;
+    std::exception_ptr failure;
+    try {
+        const EntryTexts texts = app_.entries().snapshot();
+        run_long_work(app_.prompts(), &app_, computing_title(), [&](Progress& progress) {
+            data = read_value_list(*texts, &progress);
+            if (data.empty()) return;
+            try {
+                computation = compute_results(options, data.values, &progress);
+            } catch (const Cancelled&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                throw; // the command boundary shows the memory box
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const Cancelled&) {
+        return;
+    }
+    if (data.empty()) {
+        mark_unread_entries(data);
+        app_.prompts().error(&app_, no_data_entered_text());
+        return;
+    }
+    if (failure) {
+        mark_unread_entries(data);
+        set_results({}, {});
+        try {
+            std::rethrow_exception(failure);
+        } catch (const InvalidInput& invalid) {
+            app_.prompts().error(&app_, QString::fromUtf8(invalid.what()));
+        } catch (...) {
+            app_.prompts().error(
+                &app_, QStringLiteral("خطای غیرمنتظره: %1").arg(describe_exception(std::current_exception())));
+        }
+        return;
+    }
+    const EntryBorder outlier{QStringLiteral("red"), 2};
+    const EntryBorder examined{QStringLiteral("#979DA2"), 1};
+    app_.entries().prepare_borders({outlier, examined});
+    ResultTableRows rows = result_table_rows(computation->results);
+    mark_unread_entries(data);
+    if (computation->outliers_examined)
+        app_.entries().set_borders(data.positions, computation->is_outlier, outlier, examined);
+    set_results(std::move(computation->results), std::move(rows));
+}
+
+StatisticsCommands::ResultTableRows StatisticsCommands::result_table_rows(const std::vector<Result>& results)
+{
+    ResultTableRows rows;
+    for (const auto& row : layout_result_rows(results))
+        rows.push_back(std::make_unique<QTreeWidgetItem>(QStringList{row[0], row[1], row[2], row[3]}));
+    return rows;
+}
+
+void StatisticsCommands::set_results(std::vector<Result> results, ResultTableRows rows)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    results_ = std::move(results);
+    app_.result_tree()->clear();
+    for (auto& row : rows)
+        items << row.release();
+    app_.result_tree()->addTopLevelItems(items);
+}
+
+void StatisticsCommands::mark_unread_entries(const ValueList& data)
+{
+    // The list and the border's place are made before any mark changes.
+    const std::vector<qsizetype>& unread = data.unread;
+    const std::vector<bool> marks(unread.size(), true);
+    EntryModel& entries = app_.entries();
+    entries.prepare_borders({unread_border});
+    entries.clear_border(unread_border);
+    entries.set_borders(unread, marks, unread_border, unread_border);
+    if (unread.empty())
+        app_.read_status()->clear();
+    else
+        app_.read_status()->setText(unread_entries_text(data.values.size(), unread.size()));
+}
+
+void StatisticsCommands::grid_changed()
+{
+    app_.read_status()->clear();
+}
+
+void StatisticsCommands::open_analysis_selection_window()
+{
+    if (app_.windows().focus_if_open(window_)) return;
+    SecondaryWindow* window =
+        app_.windows().create(window_, QStringLiteral("انتخاب تحلیل‌های آماری"), QSize(350, 550),
+                              app_.command(*this, &StatisticsCommands::close_analysis_window));
+    const AnalysisWindowParts parts = build_analysis_selection_contents(window, options_);
+    parts.confirm->setDefault(true);
+    QObject::connect(parts.confirm, &QPushButton::clicked, &app_,
+                     app_.command(*this, &StatisticsCommands::confirm_and_calculate));
+    QObject::connect(parts.cancel, &QPushButton::clicked, &app_,
+                     app_.command(*this, &StatisticsCommands::close_analysis_window));
+    window->show();
+}
+
+void StatisticsCommands::confirm_and_calculate()
+{
+    // The window is gone before anything else happens.
+    app_.windows().close(window_);
+    const bool any_selected =
+        std::any_of(options_.begin(), options_.end(), [](const auto& option) { return option.second; });
+    if (!any_selected) {
+        app_.prompts().warning(&app_, QStringLiteral("لطفاً حداقل یک تحلیل آماری را انتخاب کنید."));
+        return;
+    }
+    calculate();
+}
+
+void StatisticsCommands::close_analysis_window()
+{
+    app_.windows().close(window_);
+}
+
+} // namespace da
