@@ -176,8 +176,8 @@ void DataInCommands::open_data_file(const QString& path)
     // Telling the kinds apart reads the file's first bytes: on the worker, as every reading of a file.
     bool spreadsheet = false;
     try {
-        spreadsheet = run_long_work(app_.prompts(), &app_, loading_title(),
-                                    [&](Progress&) { return is_spreadsheet_file(path); });
+        spreadsheet =
+            run_long_work(app_.prompts(), &app_, loading_title(), [&](Progress&) { return is_spreadsheet_file(path); });
     } catch (...) {
         if (ended_by_cancel()) return;
         report_load_failure(data_file_failure_description(std::current_exception()),

@@ -241,8 +241,8 @@ TEST_F(DataInTest, TheColumnWindowShowsInlineStringHeadersAndTexts)
 {
     // pandas writes its texts as inline strings: the header names the column and the preview shows the names.
     load(fixture("pandas.xlsx"));
-    ASSERT_TRUE(window_exists(app->column_choice_window));
-    SecondaryWindow* window = app->column_choice_window.data();
+    ASSERT_TRUE(window_exists(app->column_choice_window()));
+    SecondaryWindow* window = app->column_choice_window().data();
     auto* column = find_named<QComboBox>(window, QStringLiteral("column_choice"));
     auto* preview = find_named<QListWidget>(window, QStringLiteral("column_preview"));
     ASSERT_TRUE(column && preview);
