@@ -1119,6 +1119,11 @@ bool is_spreadsheet_file(const QString& path)
         const QByteArray head = file.read(8);
         if (starts_with(head, zip_magic) || starts_with(head, compound_file_magic)) return true;
     }
+    return has_spreadsheet_extension(path);
+}
+
+bool has_spreadsheet_extension(const QString& path)
+{
     static const QStringList extensions{QStringLiteral("xlsx"), QStringLiteral("ods"), QStringLiteral("csv"),
                                         QStringLiteral("tsv"), QStringLiteral("txt")};
     return extensions.contains(QFileInfo(path).suffix().toLower());

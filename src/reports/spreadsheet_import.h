@@ -61,6 +61,9 @@ struct ImportedSheet
 // refuses it. Opens the file: call it where reading may take its time (not on the GUI thread).
 bool is_spreadsheet_file(const QString& path);
 
+// Whether the name alone says spreadsheet (.xlsx, .ods, .csv, .tsv, .txt); no file is opened.
+bool has_spreadsheet_extension(const QString& path);
+
 // Every sheet of the file. Numeric cells give their value in round-trip text, formula cells their cached value,
 // text cells (shared or inline strings) whose text reads as a value (after the Arabic separator conversion) that
 // text. A formula without a cached value, an error value, a boolean and a number shown as a date or time are no
