@@ -43,38 +43,6 @@ enum Option : std::size_t {
     option_count
 };
 
-const std::array<QString, option_count>& option_names()
-{
-    static const std::array<QString, option_count> names{
-        QStringLiteral("میانگین"),
-        QStringLiteral("میانه"),
-        QStringLiteral("مد"),
-        QStringLiteral("واریانس"),
-        QStringLiteral("انحراف معیار"),
-        QStringLiteral("چولگی"),
-        QStringLiteral("کورتوسیس"),
-        QStringLiteral("دامنه"),
-        QStringLiteral("چارک اول"),
-        QStringLiteral("چارک سوم"),
-        QStringLiteral("محدوده بین چارکی"),
-        QStringLiteral("ضریب تغییرات"),
-        QStringLiteral("همبستگی پیرسون"),
-        QStringLiteral("شناسایی داده‌های پرت"),
-        QStringLiteral("میانگین بدون داده پرت"),
-        QStringLiteral("میانه بدون داده پرت"),
-        QStringLiteral("تعداد"),
-        QStringLiteral("کمینه"),
-        QStringLiteral("بیشینه"),
-        QStringLiteral("مجموع"),
-        QStringLiteral("خطای معیار میانگین"),
-        QStringLiteral("فاصله اطمینان 95% میانگین"),
-        QStringLiteral("چولگی نمونه"),
-        QStringLiteral("کورتوسیس نمونه"),
-        QStringLiteral("آزمون نرمال بودن شاپیرو-ویلک"),
-    };
-    return names;
-}
-
 // Outlier detection is the one option whose result carries a label of its own.
 QString outliers_label()
 {
@@ -97,12 +65,14 @@ ResultValue fixed2_or_not_computable(std::optional<double> value)
     return Unavailable::not_computable;
 }
 
-// The mean, the variance and the sorted values, each formed once and shared by the measures that use
-// them (every measure would form the same numbers by itself).
+// The mean, the variance, the sorted values and the split at the outliers, each formed once and shared by the
+// measures that use them (every measure would form the same numbers by itself).
 class SharedWork
 {
 public:
     explicit SharedWork(std::span<const double> values) : values_(values) {}
+
+    std::span<const double> values() const { return values_; }
 
     double mean()
     {
@@ -139,6 +109,38 @@ public:
         return sorted_;
     }
 
+    OutlierSplit& outlier_split()
+    {
+        if (!split_) {
+            split_ = split_outliers_two_sigma(values_, mean(), standard_deviation());
+            no_outliers_ = split_->outliers.empty();
+        }
+        return *split_;
+    }
+
+    // Without outliers the remaining values are the whole list, and so are their mean and median.
+    bool no_outliers()
+    {
+        outlier_split();
+        return no_outliers_;
+    }
+
+    double median_without_outliers()
+    {
+        if (no_outliers()) return median_of_sorted(sorted());
+        // Being an outlier depends on the value alone, so filtering the sorted list keeps it sorted.
+        const double m = mean();
+        const auto s = standard_deviation();
+        std::vector<double> remaining_sorted;
+        remaining_sorted.reserve(outlier_split().remaining.size());
+        for (double y : sorted()) {
+            if (!is_two_sigma_outlier(y, m, s)) remaining_sorted.push_back(y);
+        }
+        return median_of_sorted(remaining_sorted);
+    }
+
+    std::vector<bool> take_is_outlier() { return std::move(outlier_split().is_outlier); }
+
 private:
     std::span<const double> values_;
     double mean_ = 0.0;
@@ -148,7 +150,108 @@ private:
     bool variance_formed_ = false;
     std::vector<double> sorted_;
     bool sorted_formed_ = false;
+    std::optional<OutlierSplit> split_;
+    bool no_outliers_ = false;
 };
+
+struct Measure
+{
+    QString name; // of the option, and the label of its result unless `label` is given
+    ResultValue (*compute)(SharedWork& work) = nullptr;
+    bool needs_outlier_detection = false; // computed only together with outlier detection
+    QString label = {};
+};
+
+ResultValue further(auto outcome)
+{
+    if (outcome) return ResultValue(*outcome);
+    return outcome.reason();
+}
+
+Outcome<Fixed2> as_fixed2(Outcome<double> outcome)
+{
+    if (outcome) return Fixed2{*outcome};
+    return outcome.reason();
+}
+
+// The options in order: each one's name, how its result is computed and, for outlier detection, the label of its
+// result.
+const std::array<Measure, option_count>& measures()
+{
+    static const std::array<Measure, option_count> rows{{
+        {.name = QStringLiteral("میانگین"), .compute = [](SharedWork& w) -> ResultValue { return Fixed2{w.mean()}; }},
+        {.name = QStringLiteral("میانه"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{median_of_sorted(w.sorted())}; }},
+        {.name = QStringLiteral("مد"),
+         .compute = [](SharedWork& w) -> ResultValue {
+             const auto most_frequent = mode(w.values(), w.sorted());
+             if (most_frequent) return Exact{*most_frequent};
+             return Unavailable::no_repetition;
+         }},
+        {.name = QStringLiteral("واریانس"),
+         .compute = [](SharedWork& w) -> ResultValue { return fixed2_or_not_computable(w.variance()); }},
+        {.name = QStringLiteral("انحراف معیار"),
+         .compute = [](SharedWork& w) -> ResultValue { return fixed2_or_not_computable(w.standard_deviation()); }},
+        {.name = QStringLiteral("چولگی"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{skewness(w.values(), w.mean())}; }},
+        {.name = QStringLiteral("کورتوسیس"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{excess_kurtosis(w.values(), w.mean())}; }},
+        {.name = QStringLiteral("دامنه"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{range_of_sorted(w.sorted())}; }},
+        {.name = QStringLiteral("چارک اول"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{quantile_linear_of_sorted(w.sorted(), 0.25)}; }},
+        {.name = QStringLiteral("چارک سوم"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{quantile_linear_of_sorted(w.sorted(), 0.75)}; }},
+        {.name = QStringLiteral("محدوده بین چارکی"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{interquartile_range_of_sorted(w.sorted())}; }},
+        {.name = QStringLiteral("ضریب تغییرات"),
+         .compute = [](SharedWork& w) -> ResultValue {
+             return fixed2_or_not_computable(coefficient_of_variation(w.mean(), w.standard_deviation()));
+         }},
+        {.name = QStringLiteral("همبستگی پیرسون"),
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{pearson_r_against_positions(w.values(), w.mean())};
+         }},
+        {.name = QStringLiteral("شناسایی داده‌های پرت"),
+         .compute = [](SharedWork& w) -> ResultValue { return std::move(w.outlier_split().outliers); },
+         .label = outliers_label()},
+        {.name = QStringLiteral("میانگین بدون داده پرت"),
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.no_outliers() ? w.mean() : mean(w.outlier_split().remaining)};
+         },
+         .needs_outlier_detection = true},
+        {.name = QStringLiteral("میانه بدون داده پرت"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{w.median_without_outliers()}; },
+         .needs_outlier_detection = true},
+        {.name = QStringLiteral("تعداد"),
+         .compute = [](SharedWork& w) -> ResultValue { return Count{w.values().size()}; }},
+        {.name = QStringLiteral("کمینه"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{minimum(w.values())}; }},
+        {.name = QStringLiteral("بیشینه"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{maximum(w.values())}; }},
+        {.name = QStringLiteral("مجموع"),
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{sum(w.values())}; }},
+        {.name = QStringLiteral("خطای معیار میانگین"),
+         .compute = [](SharedWork& w) -> ResultValue {
+             return further(as_fixed2(standard_error_of_mean(w.values().size(), w.standard_deviation())));
+         }},
+        {.name = QStringLiteral("فاصله اطمینان 95% میانگین"),
+         .compute = [](SharedWork& w) -> ResultValue {
+             return further(confidence_interval_of_mean(w.values().size(), w.mean(), w.standard_deviation()));
+         }},
+        {.name = QStringLiteral("چولگی نمونه"),
+         .compute = [](SharedWork& w) -> ResultValue {
+             return further(as_fixed2(sample_skewness(w.values(), w.mean())));
+         }},
+        {.name = QStringLiteral("کورتوسیس نمونه"),
+         .compute = [](SharedWork& w) -> ResultValue {
+             return further(as_fixed2(sample_kurtosis(w.values(), w.mean())));
+         }},
+        {.name = QStringLiteral("آزمون نرمال بودن شاپیرو-ویلک"),
+         .compute = [](SharedWork& w) -> ResultValue { return further(shapiro_wilk_of_sorted(w.sorted())); }},
+    }};
+    return rows;
+}
 
 } // namespace
 
@@ -156,8 +259,8 @@ AnalysisOptions default_analysis_options()
 {
     AnalysisOptions options;
     options.reserve(option_count);
-    for (const QString& name : option_names())
-        options.emplace_back(name, false);
+    for (const Measure& measure : measures())
+        options.emplace_back(measure.name, false);
     options[mean_option].second = true;
     return options;
 }
@@ -175,93 +278,18 @@ Computation compute_results(const AnalysisOptions& options, std::span<const doub
 
     Computation computation;
     SharedWork work(values);
-    // Each measure takes a pass or two over the values: the token is checked between them.
-    const auto selected = [&](Option option) {
-        if (!options[option].second) return false;
+    const bool outliers_examined = options[outlier_detection_option].second;
+    for (std::size_t option = 0; option < option_count; ++option) {
+        const Measure& measure = measures()[option];
+        if (!options[option].second || (measure.needs_outlier_detection && !outliers_examined)) continue;
+        // Each measure takes a pass or two over the values: the token is checked between them.
         check_progress(progress, static_cast<double>(option) / static_cast<double>(option_count));
-        return true;
-    };
-    const auto append = [&](Option option, ResultValue value) {
-        computation.results.push_back({option_names()[option], std::move(value)});
-    };
-
-    if (selected(mean_option)) append(mean_option, Fixed2{work.mean()});
-    if (selected(median_option)) append(median_option, Fixed2{median_of_sorted(work.sorted())});
-    if (selected(mode_option)) {
-        const auto most_frequent = mode(values, work.sorted());
-        append(mode_option,
-               most_frequent ? ResultValue(Exact{*most_frequent}) : ResultValue(Unavailable::no_repetition));
+        computation.results.push_back({measure.label.isEmpty() ? measure.name : measure.label, measure.compute(work)});
     }
-    if (selected(variance_option)) append(variance_option, fixed2_or_not_computable(work.variance()));
-    if (selected(standard_deviation_option))
-        append(standard_deviation_option, fixed2_or_not_computable(work.standard_deviation()));
-    if (selected(skewness_option)) append(skewness_option, Fixed2{skewness(values, work.mean())});
-    if (selected(kurtosis_option)) append(kurtosis_option, Fixed2{excess_kurtosis(values, work.mean())});
-    if (selected(range_option)) append(range_option, Fixed2{range_of_sorted(work.sorted())});
-    if (selected(first_quartile_option))
-        append(first_quartile_option, Fixed2{quantile_linear_of_sorted(work.sorted(), 0.25)});
-    if (selected(third_quartile_option))
-        append(third_quartile_option, Fixed2{quantile_linear_of_sorted(work.sorted(), 0.75)});
-    if (selected(interquartile_range_option))
-        append(interquartile_range_option, Fixed2{interquartile_range_of_sorted(work.sorted())});
-    if (selected(coefficient_of_variation_option)) {
-        const auto ratio = coefficient_of_variation(work.mean(), work.standard_deviation());
-        append(coefficient_of_variation_option, fixed2_or_not_computable(ratio));
-    }
-    if (selected(pearson_option)) append(pearson_option, Fixed2{pearson_r_against_positions(values, work.mean())});
-
-    if (selected(outlier_detection_option)) {
-        const double m = work.mean();
-        const auto s = work.standard_deviation();
-        OutlierSplit split = split_outliers_two_sigma(values, m, s);
+    if (outliers_examined) {
         computation.outliers_examined = true;
-        computation.is_outlier = std::move(split.is_outlier);
-        const bool no_outliers = split.outliers.empty();
-        computation.results.push_back({outliers_label(), std::move(split.outliers)});
-        // Without outliers the remaining values are the whole list, and so are their mean and median.
-        if (selected(mean_without_outliers_option))
-            append(mean_without_outliers_option, Fixed2{no_outliers ? m : mean(split.remaining)});
-        if (selected(median_without_outliers_option)) {
-            double middle = 0.0;
-            if (no_outliers) {
-                middle = median_of_sorted(work.sorted());
-            } else {
-                // Being an outlier depends on the value alone, so filtering the sorted list keeps it sorted.
-                std::vector<double> remaining_sorted;
-                remaining_sorted.reserve(split.remaining.size());
-                for (double y : work.sorted()) {
-                    if (!is_two_sigma_outlier(y, m, s)) remaining_sorted.push_back(y);
-                }
-                middle = median_of_sorted(remaining_sorted);
-            }
-            append(median_without_outliers_option, Fixed2{middle});
-        }
+        computation.is_outlier = work.take_is_outlier();
     }
-
-    const auto further = [&](Option option, auto outcome) {
-        if (outcome)
-            append(option, ResultValue(*outcome));
-        else
-            append(option, outcome.reason());
-    };
-    const auto as_fixed2 = [](Outcome<double> outcome) -> Outcome<Fixed2> {
-        if (outcome) return Fixed2{*outcome};
-        return outcome.reason();
-    };
-    if (selected(count_option)) append(count_option, Count{values.size()});
-    if (selected(minimum_option)) append(minimum_option, Fixed2{minimum(values)});
-    if (selected(maximum_option)) append(maximum_option, Fixed2{maximum(values)});
-    if (selected(sum_option)) append(sum_option, Fixed2{sum(values)});
-    if (selected(standard_error_option))
-        further(standard_error_option, as_fixed2(standard_error_of_mean(values.size(), work.standard_deviation())));
-    if (selected(confidence_interval_option))
-        further(confidence_interval_option,
-                confidence_interval_of_mean(values.size(), work.mean(), work.standard_deviation()));
-    if (selected(sample_skewness_option))
-        further(sample_skewness_option, as_fixed2(sample_skewness(values, work.mean())));
-    if (selected(sample_kurtosis_option))
-        further(sample_kurtosis_option, as_fixed2(sample_kurtosis(values, work.mean())));
-    if (selected(shapiro_wilk_option)) further(shapiro_wilk_option, shapiro_wilk_of_sorted(work.sorted()));
     return computation;
 }
 
@@ -305,18 +333,26 @@ QString result_text(const ResultValue& value)
     return std::visit(Text{}, value);
 }
 
-std::vector<std::array<QString, 4>> layout_result_rows(const std::vector<Result>& results)
+TableCell result_cell(const ResultValue& value)
 {
-    std::vector<std::array<QString, 4>> rows;
-    rows.reserve((results.size() + 1) / 2);
-    for (std::size_t i = 0; i < results.size(); i += 2) {
-        const QString left = result_text(results[i].value);
-        if (i + 1 < results.size())
-            rows.push_back({results[i].label, left, results[i + 1].label, result_text(results[i + 1].value)});
-        else
-            rows.push_back({results[i].label, left, QString(), QString()});
+    QString text = result_text(value);
+    if (const auto* number = std::get_if<Fixed2>(&value)) return number_cell(number->value, 2, std::move(text));
+    if (const auto* count = std::get_if<Count>(&value)) return number_cell(double(count->n), 0, std::move(text));
+    if (const auto* number = std::get_if<Exact>(&value)) {
+        const qsizetype point = text.indexOf(u'.');
+        const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+        return number_cell(number->value, decimals, std::move(text));
     }
-    return rows;
+    return text_cell(std::move(text));
+}
+
+ResultsTable results_table(const std::vector<Result>& results)
+{
+    ResultsTable table{{QStringLiteral("نام"), QStringLiteral("مقدار")}, {}};
+    table.rows.reserve(results.size());
+    for (const Result& result : results)
+        table.rows.push_back({text_cell(result.label), result_cell(result.value)});
+    return table;
 }
 
 } // namespace da

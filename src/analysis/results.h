@@ -1,13 +1,13 @@
 #pragma once
 
-// The selection of measures and the result rows of the results table: which measures are computed, the
-// label and text of each result, and how results are laid out two to a row.
+// The selection of measures and their results: which measures are computed, the label and text of each result,
+// and the results as a table.
 
 #include "analysis/further_measures.h"
+#include "analysis/results_table.h"
 
 #include <QString>
 
-#include <array>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -79,8 +79,12 @@ struct Computation
 Computation compute_results(const AnalysisOptions& options, std::span<const double> values,
                             Progress* progress = nullptr);
 
-// Rows of the results table, as texts: label and value of two results per row; an odd last result is followed by
-// two empty texts.
-std::vector<std::array<QString, 4>> layout_result_rows(const std::vector<Result>& results);
+// A result's cell in a table: its text, and its number when it is written as one (a number with its decimals, the
+// mode, a count).
+TableCell result_cell(const ResultValue& value);
+
+// The results as a table: the heading "نام" | "مقدار" (name, value), then one row per result in order, its label
+// and its value.
+ResultsTable results_table(const std::vector<Result>& results);
 
 } // namespace da

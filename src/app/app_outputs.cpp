@@ -10,7 +10,6 @@
 #include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
-#include "reports/results_table.h"
 #include "reports/ui/report_pdf.h"
 #include "values/failure_text.h"
 

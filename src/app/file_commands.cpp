@@ -9,8 +9,8 @@
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
 #include "reports/output_texts.h"
+#include "reports/results_clipboard.h"
 #include "reports/results_csv.h"
-#include "reports/results_table.h"
 #include "reports/results_xlsx.h"
 #include "values/ui/entry_model.h"
 
@@ -42,10 +42,10 @@ void FileCommands::save_results_to_csv()
     const auto path = prompts.save_file_name(&app_, {csv_files, xlsx_files, all_files}, QStringLiteral(".csv"));
     if (!path) return;
     const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-    const auto rows = layout_result_rows(app_.results());
+    const ResultsTable table = results_table(app_.results());
     try {
         save_in_background(prompts, &app_, *path, [&](AtomicFileWriter& writer, Progress&) {
-            const QByteArray bytes = workbook ? format_results_xlsx(rows) : format_results_csv(rows);
+            const QByteArray bytes = workbook ? format_results_xlsx(table) : format_results_csv(table);
             writer.write(bytes.constData(), bytes.size());
         });
     } catch (...) {
@@ -82,10 +82,10 @@ void FileCommands::save_data()
 
 void FileCommands::copy_results_table()
 {
-    const auto rows = layout_result_rows(app_.results());
+    const ResultsTable table = results_table(app_.results());
     auto* data = new QMimeData;
-    data->setHtml(results_html(rows));
-    data->setText(results_tab_separated(rows));
+    data->setHtml(results_html(table));
+    data->setText(results_tab_separated(table));
     QApplication::clipboard()->setMimeData(data);
 }
 

@@ -27,35 +27,43 @@ const std::vector<FileFilter> word_filters = {{QStringLiteral("Word files"), QSt
                                               {QStringLiteral("PDF files"), QStringLiteral("*.pdf")},
                                               {QStringLiteral("All files"), QStringLiteral("*.*")}};
 
-// Deletes the report's temporary files however the command ends.
-class TempFilesCleanup
-{
-public:
-    explicit TempFilesCleanup(DataAnalyzerApp& app) : app_(app) {}
-    ~TempFilesCleanup() { app_.cleanup_temp_files(); }
-    TempFilesCleanup(const TempFilesCleanup&) = delete;
-    TempFilesCleanup& operator=(const TempFilesCleanup&) = delete;
-
-private:
-    DataAnalyzerApp& app_;
-};
-
-std::function<void(const QString&)> console_line(DataAnalyzerApp& app)
-{
-    return [&app](const QString& line) { app.console().line(line); };
-}
-
-QString current_failure()
-{
-    return describe_exception(std::current_exception());
-}
-
 // The success box of a report, saying how many charts are missing from it when some could not be drawn.
 QString report_saved(const QString& path, std::size_t pictured, std::size_t chosen)
 {
     QString text = report_saved_text(path);
     if (pictured < chosen) text += QLatin1Char('\n') + charts_not_drawn_text(chosen - pictured, chosen);
     return text;
+}
+
+// How both Word commands go on once the report is built: its charts' failure lines on the console; a report without
+// a single picture is no report and nothing is offered for saving; otherwise the save dialog, the file and the
+// success box. `pdf` says whether the path chosen asks for PDF. Throws what saving throws.
+void offer_report(DataAnalyzerApp& app, const DocxDocument& document, const ReportCharts& charts, std::size_t chosen,
+                  bool& pdf)
+{
+    Prompts& prompts = app.prompts();
+    for (const QString& line : charts.failure_lines)
+        app.console().line(line);
+    if (charts.pictured == 0) {
+        prompts.error(app.message_parent(), nothing_drawn_text());
+        return;
+    }
+    const auto path = prompts.save_file_name(app.message_parent(), word_filters, QStringLiteral(".docx"));
+    if (!path) return;
+    pdf = is_pdf_path(*path);
+    save_report_file(prompts, app.message_parent(), document, *path);
+    prompts.information(app.message_parent(), report_saved(*path, charts.pictured, chosen));
+}
+
+// How both Word commands end on a failure, from the catch (...) that holds it: nothing for a cancel; otherwise the
+// error box `box_text` ("%1" the failure) and a console line with the command's name and the failure, as where it
+// was thrown is gone by now.
+void report_failure(DataAnalyzerApp& app, const QString& box_text, const QString& command)
+{
+    if (ended_by_cancel()) return;
+    const QString failure = describe_exception(std::current_exception());
+    app.prompts().error(app.message_parent(), box_text.arg(failure));
+    app.console().line(QStringLiteral("Failure in %1: %2").arg(command, failure));
 }
 
 } // namespace
@@ -70,7 +78,7 @@ void ReportCommands::save_plots_to_word()
                         QStringLiteral("هیچ نموداری برای ذخیره‌سازی وجود ندارد."));
         return;
     }
-    TempFilesCleanup cleanup(app_);
+    const TempFilesCleanup cleanup(app_.temp_files());
     bool pdf = false;
     app_.close_entry_editor();
     try {
@@ -78,7 +86,7 @@ void ReportCommands::save_plots_to_word()
         std::vector<ReportChart> charts;
         for (const PlotCanvas& shown : app_.plot_canvases())
             charts.push_back({shown.name, nullptr, shown.figure});
-        std::size_t pictured = 0;
+        ReportCharts outcome;
         {
             // The charts are widgets: they are drawn here, one by one, while the dialog follows.
             LongWork work(prompts, app_.message_parent(), report_title());
@@ -86,29 +94,15 @@ void ReportCommands::save_plots_to_word()
             const ValueList data =
                 work.run([&texts](Progress& progress) { return read_value_list(*texts, &progress); });
             add_report_header(document, data.values);
-            pictured =
-                add_report_charts(document, charts, data.values,
-                                  {.plot_settings = app_.plot_settings(), .failed = FailedChart::keep_heading},
-                                  app_.temp_files(), console_line(app_), [&work](double done) { work.step(done); });
+            outcome = add_report_charts(document, charts, data.values,
+                                        {.plot_settings = app_.plot_settings(), .failed = FailedChart::keep_heading},
+                                        app_.temp_files(), [&work](double done) { work.step(done); });
         }
-        // A report without a single picture is no report: nothing is offered for saving.
-        if (pictured == 0) {
-            prompts.error(app_.message_parent(), nothing_drawn_text());
-            return;
-        }
-        const auto path = prompts.save_file_name(app_.message_parent(), word_filters, QStringLiteral(".docx"));
-        if (!path) return;
-        pdf = is_pdf_path(*path);
-        save_report_file(prompts, app_.message_parent(), document, *path);
-        prompts.information(app_.message_parent(), report_saved(*path, pictured, charts.size()));
+        offer_report(app_, document, outcome, charts.size(), pdf);
     } catch (...) {
-        if (ended_by_cancel()) return;
-        const QString failure = current_failure();
-        prompts.error(app_.message_parent(),
-                      (pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1") : QStringLiteral("خطا در ذخیره فایل Word: %1"))
-                          .arg(failure));
-        // Where it was thrown is gone by now; the console says what failed and in which command.
-        app_.console().line(QStringLiteral("Failure in save_plots_to_word: %1").arg(failure));
+        report_failure(app_,
+                       pdf ? QStringLiteral("خطا در ذخیره فایل PDF: %1") : QStringLiteral("خطا در ذخیره فایل Word: %1"),
+                       QStringLiteral("save_plots_to_word"));
     }
 }
 
@@ -144,48 +138,32 @@ void ReportCommands::save_selected_plots_to_word()
         return;
     }
     app_.close_entry_editor();
-    TempFilesCleanup cleanup(app_);
-    DocxDocument document;
-    std::vector<ReportChart> charts;
-    for (const ChartSelection* chart : ticked)
-        charts.push_back({chart->entry->name, chart->entry, {}});
-    std::size_t pictured = 0;
+    const TempFilesCleanup cleanup(app_.temp_files());
+    bool pdf = false;
     try {
-        // The charts are widgets: they are drawn here, one by one, while the dialog follows.
-        std::optional<LongWork> work(std::in_place, prompts, app_.message_parent(), report_title());
-        const EntryTexts texts = app_.entries().snapshot();
-        const ValueList data = work->run([&texts](Progress& progress) { return read_value_list(*texts, &progress); });
-        if (data.empty()) {
-            work.reset();
-            prompts.error(app_.message_parent(), no_chart_data_text());
-            return;
+        std::vector<const ChartEntry*> charts;
+        for (const ChartSelection* chart : ticked)
+            charts.push_back(chart->entry);
+        ExportReport report;
+        {
+            // The charts are widgets: they are drawn here, one by one, while the dialog follows.
+            std::optional<LongWork> work(std::in_place, prompts, app_.message_parent(), report_title());
+            const EntryTexts texts = app_.entries().snapshot();
+            const ValueList data =
+                work->run([&texts](Progress& progress) { return read_value_list(*texts, &progress); });
+            if (data.empty()) {
+                work.reset();
+                prompts.error(app_.message_parent(), no_chart_data_text());
+                return;
+            }
+            report = build_export_report(charts, data.values, word_results_table_, results_table(app_.results()),
+                                         app_.plot_settings(), app_.temp_files(),
+                                         [&work](double done) { work->step(done); });
         }
-        add_report_header(document, data.values);
-        if (word_results_table_ && !app_.results().empty())
-            add_report_results(document, layout_result_rows(app_.results()));
-        pictured = add_report_charts(document, charts, data.values,
-                                     {.width_inches = 8,
-                                      .height_inches = 6,
-                                      .plot_settings = app_.plot_settings(),
-                                      .failed = FailedChart::leave_out},
-                                     app_.temp_files(), console_line(app_), [&work](double done) { work->step(done); });
-    } catch (const Cancelled&) {
-        return;
-    }
-    if (pictured == 0) {
-        prompts.error(app_.message_parent(), nothing_drawn_text());
-        return;
-    }
-    const auto path = prompts.save_file_name(app_.message_parent(), word_filters, QStringLiteral(".docx"));
-    if (!path) return;
-    try {
-        save_report_file(prompts, app_.message_parent(), document, *path);
+        offer_report(app_, report.document, report.charts, report.chosen, pdf);
     } catch (...) {
-        if (ended_by_cancel()) return;
-        prompts.error(app_.message_parent(), file_save_failure_text().arg(current_failure()));
-        return;
+        report_failure(app_, file_save_failure_text(), QStringLiteral("save_selected_plots_to_word"));
     }
-    prompts.information(app_.message_parent(), report_saved(*path, pictured, charts.size()));
 }
 
 } // namespace da

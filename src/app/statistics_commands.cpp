@@ -87,9 +87,19 @@ void StatisticsCommands::calculate()
 
 StatisticsCommands::ResultTableRows StatisticsCommands::result_table_rows(const std::vector<Result>& results)
 {
+    // The window shows the table's rows two to a row: label and value of one result, then of the next; an odd last
+    // result is followed by two empty cells.
+    const ResultsTable table = results_table(results);
     ResultTableRows rows;
-    for (const auto& row : layout_result_rows(results))
-        rows.push_back(std::make_unique<QTreeWidgetItem>(QStringList{row[0], row[1], row[2], row[3]}));
+    rows.reserve((table.rows.size() + 1) / 2);
+    for (std::size_t i = 0; i < table.rows.size(); i += 2) {
+        QStringList texts;
+        for (std::size_t k = i; k < i + 2; ++k) {
+            for (int column = 0; column < 2; ++column)
+                texts << (k < table.rows.size() ? table.rows[k][std::size_t(column)].text : QString());
+        }
+        rows.push_back(std::make_unique<QTreeWidgetItem>(texts));
+    }
     return rows;
 }
 

@@ -5,10 +5,10 @@
 #include "reports/data_file.h"
 #include "reports/data_in.h"
 #include "reports/output_texts.h"
+#include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
 #include "reports/spreadsheet_import.h"
 #include "values/failure_text.h"
-#include "values/number_forms.h"
 #include "values/value_list.h"
 
 #include <QFileInfo>
@@ -107,22 +107,22 @@ std::vector<double> read_batch_values(const BatchRequest& request, const LineWri
     return std::move(list.values);
 }
 
-std::vector<ResultRow> compute_batch_results(const AnalysisOptions& options, std::span<const double> values)
+ResultsTable compute_batch_results(const AnalysisOptions& options, std::span<const double> values)
 {
     try {
-        return layout_result_rows(compute_results(options, values).results);
+        return results_table(compute_results(options, values).results);
     } catch (const InvalidInput& failure) {
         throw BatchFailure(exit_input, QString::fromUtf8(failure.what()));
     }
 }
 
-std::vector<OutputFile> result_files(const BatchRequest& request, const std::vector<ResultRow>& rows)
+std::vector<OutputFile> result_files(const BatchRequest& request, const ResultsTable& table)
 {
     std::vector<OutputFile> files;
-    if (!request.csv.isEmpty()) files.push_back({request.csv, format_results_csv(rows), csv_save_failure_text()});
+    if (!request.csv.isEmpty()) files.push_back({request.csv, format_results_csv(table), csv_save_failure_text()});
     if (!request.xlsx.isEmpty()) {
         try {
-            files.push_back({request.xlsx, format_results_xlsx(rows), xlsx_save_failure_text()});
+            files.push_back({request.xlsx, format_results_xlsx(table), xlsx_save_failure_text()});
         } catch (...) {
             throw BatchFailure(exit_output, xlsx_save_failure_text().arg(failure_of_current_exception()));
         }
@@ -180,19 +180,19 @@ int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_file
     try {
         progress.step(QStringLiteral("reading %1").arg(QFileInfo(request.input).fileName()));
         const std::vector<double> values = read_batch_values(request, notice);
-        std::vector<ResultRow> rows;
+        ResultsTable table;
         if (request.needs_results()) {
             progress.step(QStringLiteral("computing"));
-            rows = compute_batch_results(request.options, values);
+            table = compute_batch_results(request.options, values);
         }
-        std::vector<OutputFile> files = result_files(request, rows);
+        std::vector<OutputFile> files = result_files(request, table);
         if (request.needs_charts()) {
-            std::vector<OutputFile> charts = make_chart_files(values, rows, notice);
+            std::vector<OutputFile> charts = make_chart_files(values, table, notice);
             std::move(charts.begin(), charts.end(), std::back_inserter(files));
         }
         progress.step(QStringLiteral("writing"));
         write_output_files(files);
-        if (request.writes_standard_output()) write_standard_output(format_results_csv(rows));
+        if (request.writes_standard_output()) write_standard_output(format_results_csv(table));
     } catch (const BatchFailure& failure) {
         flush_notices();
         error_line(failure.message());

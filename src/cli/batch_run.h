@@ -3,8 +3,8 @@
 // A batch run: the values read as the load command reads them, the results computed as the analysis window
 // computes them, every output made in memory first and only then written, each file atomically.
 
+#include "analysis/results.h"
 #include "cli/batch_request.h"
-#include "reports/results_csv.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,8 +26,8 @@ using LineWriter = std::function<void(const QString&)>;
 // file; input with the window's load message when the file gives no value.
 std::vector<double> read_batch_values(const BatchRequest& request, const LineWriter& notice);
 
-// The rows of the results table for the chosen measures. Throws an input BatchFailure for an empty value list.
-std::vector<ResultRow> compute_batch_results(const AnalysisOptions& options, std::span<const double> values);
+// The results table of the chosen measures. Throws an input BatchFailure for an empty value list.
+ResultsTable compute_batch_results(const AnalysisOptions& options, std::span<const double> values);
 
 // A file a run writes: where, its bytes, and the message a failure to write it shows ("%1" is the failure).
 struct OutputFile
@@ -39,7 +39,7 @@ struct OutputFile
 
 // The result files the request asks for: the CSV and the workbook. Throws an output BatchFailure when the workbook
 // cannot be made.
-std::vector<OutputFile> result_files(const BatchRequest& request, const std::vector<ResultRow>& rows);
+std::vector<OutputFile> result_files(const BatchRequest& request, const ResultsTable& table);
 
 // Writes every file or, as far as the file system allows, none: each goes to a temporary file beside its target
 // first, and the targets are replaced only once all of them are written. Throws an output BatchFailure naming the
@@ -49,10 +49,10 @@ void write_output_files(const std::vector<OutputFile>& files);
 // Writes the bytes to standard output. Throws an output BatchFailure when they cannot be written.
 void write_standard_output(const QByteArray& bytes);
 
-// Makes the chart outputs of the request (reports, pictures) from the values and result rows; throws BatchFailure.
-// Notices (charts left out) go to the writer given.
-using ChartFileMaker = std::function<std::vector<OutputFile>(
-    std::span<const double> values, const std::vector<ResultRow>& rows, const LineWriter& notice)>;
+// Makes the chart outputs of the request (reports, pictures) from the values and the results table; throws
+// BatchFailure. Notices (charts left out) go to the writer given.
+using ChartFileMaker = std::function<std::vector<OutputFile>(std::span<const double> values, const ResultsTable& table,
+                                                             const LineWriter& notice)>;
 
 // Runs the request: reads, computes, makes every output, then writes. Returns the exit status; a failure's message
 // and the notices go to `error_line`, after the progress line is gone.

@@ -1,7 +1,6 @@
 #include "reports/report_layout.h"
 
 #include "reports/docx_writer.h"
-#include "reports/results_table.h"
 #include "values/number_forms.h"
 
 namespace da {
@@ -24,13 +23,18 @@ void add_report_chart(DocxDocument& document, const QString& chart_name, const Q
     document = std::move(with_section);
 }
 
-void add_report_results(DocxDocument& document, const std::vector<ResultRow>& rows)
+void add_report_results(DocxDocument& document, const ResultsTable& table)
 {
-    std::vector<QStringList> table = {{result_name_heading(), result_value_heading()}};
-    for (const auto& [name, value] : result_pairs(rows))
-        table.push_back({name, value});
+    std::vector<QStringList> rows;
+    rows.reserve(table.rows.size() + 1);
+    rows.emplace_back(table.heading.begin(), table.heading.end());
+    for (const auto& cells : table.rows) {
+        QStringList& row = rows.emplace_back();
+        for (const TableCell& cell : cells)
+            row << cell.text;
+    }
     document.add_heading(QStringLiteral("نتایج آماری"), 2);
-    document.add_table(table);
+    document.add_table(rows);
 }
 
 } // namespace da

@@ -2,7 +2,7 @@
 
 // The blocks of a chart report: the header (title, introduction, the data) and one section per chart.
 
-#include "reports/results_csv.h"
+#include "analysis/results_table.h"
 
 #include <QString>
 
@@ -20,9 +20,9 @@ void add_report_header(DocxDocument& document, std::span<const double> values);
 // cannot be read (the failure is thrown).
 void add_report_chart(DocxDocument& document, const QString& chart_name, const QString& png_path);
 
-// The level-2 heading "نتایج آماری" (statistical results) and a right-to-left table with the header "نام" | "مقدار"
-// and one row per result, in table order.
-void add_report_results(DocxDocument& document, const std::vector<ResultRow>& rows);
+// The level-2 heading "نتایج آماری" (statistical results) and the results table laid out right to left: its heading
+// row, then its rows, in order.
+void add_report_results(DocxDocument& document, const ResultsTable& table);
 
 // The width of every chart picture in a report.
 inline constexpr double report_picture_width_inches = 6.0;

@@ -21,30 +21,26 @@ void append_field(QString& out, const QString& field)
     out += u'"';
 }
 
-void append_line(QString& out, const QString& first, const QString& second)
+template <typename Cells, typename Text> void append_line(QString& out, const Cells& cells, Text text_of)
 {
-    append_field(out, first);
-    out += u',';
-    append_field(out, second);
+    bool first = true;
+    for (const auto& cell : cells) {
+        if (!first) out += u',';
+        first = false;
+        append_field(out, text_of(cell));
+    }
     out += QStringLiteral("\r\n");
 }
 
 } // namespace
 
-QByteArray format_results_csv(const std::vector<ResultRow>& rows)
+QByteArray format_results_csv(const ResultsTable& table)
 {
     QString text;
-    append_line(text, QStringLiteral("نام"), QStringLiteral("مقدار"));
-    for (const ResultRow& row : rows) {
-        if (!row[0].isEmpty() && !row[1].isEmpty()) append_line(text, row[0], row[1]);
-        if (!row[2].isEmpty() && !row[3].isEmpty()) append_line(text, row[2], row[3]);
-    }
+    append_line(text, table.heading, [](const QString& heading) -> const QString& { return heading; });
+    for (const auto& row : table.rows)
+        append_line(text, row, [](const TableCell& cell) -> const QString& { return cell.text; });
     return text.toUtf8();
-}
-
-void save_results_csv(const QString& path, const std::vector<ResultRow>& rows)
-{
-    write_file_atomically(path, format_results_csv(rows));
 }
 
 } // namespace da

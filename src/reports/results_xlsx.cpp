@@ -1,11 +1,9 @@
 #include "reports/results_xlsx.h"
 
 #include "reports/atomic_file.h"
-#include "reports/results_table.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -37,24 +35,7 @@ double column_width(qsizetype longest)
 
 } // namespace
 
-std::optional<WorkbookNumber> workbook_number(const QString& text)
-{
-    static const QRegularExpression plain(QStringLiteral("^-?([0-9]+)(?:\\.([0-9]+))?$"));
-    const QRegularExpressionMatch match = plain.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    // A double keeps 15 significant decimal digits exactly; a longer text would come back different.
-    QString digits = match.captured(1) + match.captured(2);
-    while (digits.size() > 1 && digits.startsWith(u'0'))
-        digits.remove(0, 1);
-    if (digits.size() > 15) return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    if (value == 0 && text.startsWith(u'-')) return std::nullopt;
-    return WorkbookNumber{value, int(match.captured(2).size())};
-}
-
-QByteArray format_results_xlsx(const std::vector<ResultRow>& rows)
+QByteArray format_results_xlsx(const ResultsTable& table)
 {
     // libxlsxwriter writes to a named file only: a private folder in the temporary directory holds it.
     QTemporaryDir folder;
@@ -79,7 +60,8 @@ QByteArray format_results_xlsx(const std::vector<ResultRow>& rows)
     format_set_bold(bold);
     // One number format per count of decimals, made as needed.
     std::vector<lxw_format*> decimals_formats;
-    auto number_format = [&](int decimals) {
+    auto number_format = [&](int shown) {
+        const int decimals = std::clamp(shown, 0, 30);
         if (decimals_formats.size() <= std::size_t(decimals)) decimals_formats.resize(std::size_t(decimals) + 1);
         lxw_format*& format = decimals_formats[std::size_t(decimals)];
         if (!format) {
@@ -90,33 +72,35 @@ QByteArray format_results_xlsx(const std::vector<ResultRow>& rows)
         return format;
     };
 
-    const QString name_heading = result_name_heading();
-    const QString value_heading = result_value_heading();
-    check(worksheet_write_string(sheet, 0, 0, name_heading.toUtf8().constData(), bold), "header");
-    check(worksheet_write_string(sheet, 0, 1, value_heading.toUtf8().constData(), bold), "header");
-    qsizetype longest_name = name_heading.size();
-    qsizetype longest_value = value_heading.size();
+    std::vector<qsizetype> longest;
+    const auto fit = [&longest](std::size_t column, const QString& text) {
+        if (longest.size() <= column) longest.resize(column + 1, 0);
+        longest[column] = std::max(longest[column], text.size());
+    };
+    for (std::size_t c = 0; c < table.heading.size(); ++c) {
+        check(worksheet_write_string(sheet, 0, lxw_col_t(c), table.heading[c].toUtf8().constData(), bold), "heading");
+        fit(c, table.heading[c]);
+    }
     lxw_row_t row = 1;
-    for (const auto& [name, value] : result_pairs(rows)) {
-        check(worksheet_write_string(sheet, row, 0, name.toUtf8().constData(), nullptr), "name");
-        if (const auto number = workbook_number(value))
-            check(worksheet_write_number(sheet, row, 1, number->value, number_format(number->decimals)), "value");
-        else
-            check(worksheet_write_string(sheet, row, 1, value.toUtf8().constData(), nullptr), "value");
-        longest_name = std::max(longest_name, name.size());
-        longest_value = std::max(longest_value, value.size());
+    for (const auto& cells : table.rows) {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const TableCell& cell = cells[c];
+            if (cell.number)
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), *cell.number, number_format(cell.decimals)),
+                      "number");
+            else
+                check(worksheet_write_string(sheet, row, lxw_col_t(c), cell.text.toUtf8().constData(), nullptr),
+                      "text");
+            fit(c, cell.text);
+        }
         ++row;
     }
-    check(worksheet_set_column(sheet, 0, 0, column_width(longest_name), nullptr), "column width");
-    check(worksheet_set_column(sheet, 1, 1, column_width(longest_value), nullptr), "column width");
+    for (std::size_t c = 0; c < longest.size(); ++c)
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column_width(longest[c]), nullptr),
+              "column width");
 
     check(workbook_close(workbook.release()), "close");
     return read_whole_file(path);
-}
-
-void save_results_xlsx(const QString& path, const std::vector<ResultRow>& rows)
-{
-    write_file_atomically(path, format_results_xlsx(rows));
 }
 
 } // namespace da

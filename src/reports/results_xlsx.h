@@ -1,18 +1,16 @@
 #pragma once
 
-// The results as an Excel workbook: one sheet "نتایج" shown right to left, a bold header "نام" | "مقدار", and
-// one row per result. A value that is a plain decimal number is written as a number whose format shows as many
-// decimals as the table; every other text (lists, "nan", "N/A", texts beginning with "=", "+", "-" or "@") as
+// A results table as an Excel workbook: one sheet "نتایج" shown right to left, the heading row in bold, then one row
+// per table row. A cell that holds a number is written as that number, whole, with a number format that shows as
+// many decimals as the table; every other cell (lists, "nan", "N/A", texts beginning with "=", "+", "-" or "@") as
 // text, never as a formula.
 
-#include "reports/results_csv.h"
+#include "analysis/results_table.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
 #include <stdexcept>
-#include <vector>
 
 namespace da {
 
@@ -23,20 +21,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A value text that the workbook holds as a number: the number and its count of decimals. Nothing for a text
-// that is not a plain decimal number ("-?digits[.digits]"), that has more significant digits than a double keeps
-// (its text would change), or that is a negative zero (Excel shows it as 0).
-struct WorkbookNumber
-{
-    double value;
-    int decimals;
-};
-std::optional<WorkbookNumber> workbook_number(const QString& text);
-
 // The workbook's bytes. Throws XlsxError.
-QByteArray format_results_xlsx(const std::vector<ResultRow>& rows);
-
-// Writes the workbook, replacing `path` only once everything is written (FileError, XlsxError on failure).
-void save_results_xlsx(const QString& path, const std::vector<ResultRow>& rows);
+QByteArray format_results_xlsx(const ResultsTable& table);
 
 } // namespace da

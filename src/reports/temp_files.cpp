@@ -80,4 +80,13 @@ void TempFiles::cleanup_temp_files()
     }
 }
 
+TempFilesCleanup::~TempFilesCleanup()
+{
+    try {
+        files_.cleanup_temp_files();
+    } catch (...) {
+        // Deleting is best effort; what is left is removed as stale by a later start.
+    }
+}
+
 } // namespace da

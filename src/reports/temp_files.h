@@ -57,4 +57,18 @@ private:
     QStringList paths_;
 };
 
+// Deletes the recorded files however the scope ends (a report's pictures, whether it was written, cancelled or
+// failed).
+class TempFilesCleanup
+{
+public:
+    explicit TempFilesCleanup(TempFiles& files) : files_(files) {}
+    ~TempFilesCleanup();
+    TempFilesCleanup(const TempFilesCleanup&) = delete;
+    TempFilesCleanup& operator=(const TempFilesCleanup&) = delete;
+
+private:
+    TempFiles& files_;
+};
+
 } // namespace da

@@ -1,4 +1,4 @@
-// Result texts, labels and rows of the results table for hand-worked value lists.
+// Result texts, labels and the results table for hand-worked value lists.
 
 #include "analysis/results.h"
 #include "qstring_printing.h"
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -294,41 +295,69 @@ TEST(ComputeResults, StopsBetweenMeasuresOnceItsTokenIsCancelled)
     EXPECT_EQ(checks, options.size()); // one check before each measure
 }
 
-TEST(LayoutResultRows, TwoResultsPerRowAndAPaddedLastRow)
+// A cell holds its number when a spreadsheet showing the number with the cell's decimals shows the cell's text.
+TEST(ResultsTable, ACellKeepsItsNumberWhenASpreadsheetShowsItAlike)
 {
-    const std::vector<da::Result> results{
-        {"a", da::Fixed2{1}}, {"b", da::Exact{0.1}}, {"c", std::vector<double>{1, 2.5}}};
-    const auto rows = da::layout_result_rows(results);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (std::array<QString, 4>{"a", "1.00", "b", "0.1"}));
-    EXPECT_EQ(rows[1], (std::array<QString, 4>{"c", "[1.0, 2.5]", "", ""}));
-    EXPECT_TRUE(da::layout_result_rows({}).empty());
+    struct Case
+    {
+        da::ResultValue value;
+        QString text;
+        std::optional<double> number;
+        int decimals;
+    };
+    const Case cases[] = {
+        {da::Fixed2{168.295}, "168.29", 168.295, 2}, // the number whole, not as rounded for the text
+        {da::Fixed2{-2.5}, "-2.50", -2.5, 2},
+        {da::Exact{0.125}, "0.125", 0.125, 3},
+        {da::Exact{4}, "4.0", 4.0, 1},
+        {da::Count{12}, "12", 12.0, 0},
+        {da::Fixed2{-0.001}, "-0.00", std::nullopt, 0}, // a spreadsheet shows 0.00
+        {da::Fixed2{nan_value}, "nan", std::nullopt, 0},
+        {da::Fixed2{-inf}, "-inf", std::nullopt, 0},
+        {da::Exact{1e16}, "1e+16", std::nullopt, 0},
+        {da::Fixed2{12345678901234567.0}, "12345678901234568.00", std::nullopt, 0}, // beyond a double's digits
+        {da::Fixed2{123456789012.5}, "123456789012.50", 123456789012.5, 2},
+        {std::vector<double>{1, 2.5}, "[1.0, 2.5]", std::nullopt, 0},
+        {da::Interval{1, 2}, "[1.00, 2.00]", std::nullopt, 0},
+        {da::Unavailable::not_computable, not_computable, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const da::TableCell cell = da::result_cell(c.value);
+        EXPECT_EQ(cell.text, c.text);
+        EXPECT_EQ(cell.number, c.number);
+        if (c.number) {
+            EXPECT_EQ(cell.decimals, c.decimals);
+        }
+    }
 }
 
-TEST(LayoutResultRows, SixteenResultsFillEightRows)
+TEST(ResultsTable, OneRowPerResultUnderTheHeading)
+{
+    const da::ResultsTable table =
+        da::results_table({{"a", da::Fixed2{1}}, {"b", da::Exact{0.1}}, {"c", std::vector<double>{1, 2.5}}});
+    EXPECT_EQ(table.heading, (std::vector<QString>{QStringLiteral("نام"), QStringLiteral("مقدار")}));
+    ASSERT_EQ(table.rows.size(), 3u);
+    const std::vector<std::pair<QString, QString>> texts = {{"a", "1.00"}, {"b", "0.1"}, {"c", "[1.0, 2.5]"}};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(table.rows[i].size(), 2u);
+        EXPECT_EQ(table.rows[i][0].text, texts[i].first);
+        EXPECT_FALSE(table.rows[i][0].number) << "a label is a text";
+        EXPECT_EQ(table.rows[i][1].text, texts[i].second);
+    }
+    EXPECT_TRUE(da::results_table({}).rows.empty());
+}
+
+TEST(ResultsTable, SixteenResultsInOptionOrderWithTheOutliersLabel)
 {
     const da::Computation computation = da::compute_results(options_with(all_sixteen), std::vector<double>{5});
-    const auto rows = da::layout_result_rows(computation.results);
-    ASSERT_EQ(rows.size(), 8u);
-    for (const auto& row : rows) {
-        for (const QString& cell : row)
-            EXPECT_FALSE(cell.isEmpty());
+    const da::ResultsTable table = da::results_table(computation.results);
+    ASSERT_EQ(table.rows.size(), 16u);
+    for (std::size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(table.rows[i][0].text, i == 13 ? outliers_label : option_names[i]);
+        EXPECT_FALSE(table.rows[i][1].text.isEmpty());
     }
-    EXPECT_EQ(rows[1][2], option_names[3]);
-    EXPECT_EQ(rows[1][3], not_computable);
-    EXPECT_EQ(rows[6][2], outliers_label);
-    EXPECT_EQ(rows[7][0], option_names[14]);
-    EXPECT_EQ(rows[7][2], option_names[15]);
-}
-
-TEST(LayoutResultRows, ThreeSelectedMeasuresGiveTwoRows)
-{
-    const da::Computation computation =
-        da::compute_results(options_with({1, 2, 3}), std::vector<double>{2, 4, 4, 4, 5, 5, 7, 9});
-    const auto rows = da::layout_result_rows(computation.results);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (std::array<QString, 4>{option_names[0], "5.00", option_names[1], "4.50"}));
-    EXPECT_EQ(rows[1], (std::array<QString, 4>{option_names[2], "4.0", "", ""}));
+    EXPECT_EQ(table.rows[3][1].text, not_computable);
 }
 
 TEST(FurtherStatistics, TextsOfASmallListAfterTheSixteen)

@@ -109,7 +109,7 @@ TEST_F(BatchMode, StandardOutputHoldsTheResultsCsvOfTheChosenMeasures)
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, QByteArray());
         EXPECT_EQ(run.out,
-                  format_results_csv(layout_result_rows(compute_results(options_of(c.chosen), eight_values).results)));
+                  format_results_csv(results_table(compute_results(options_of(c.chosen), eight_values).results)));
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
@@ -301,6 +302,30 @@ TEST_F(OutOfMemoryTest, ComputingAndSavingChangeNothingWhenMemoryRunsOut)
                                     prompts->answer(watched_file);
                                     trigger("save_data");
                                 }});
+    watched_file.clear();
+}
+
+// A chart whose drawing or picture runs out of memory is no failure of that chart: the whole report stops with the
+// memory box, and no file is written.
+TEST_F(OutOfMemoryTest, AReportStopsWhenMemoryRunsOutWhileItsChartsAreDrawn)
+{
+    watched_file = out("kept.docx");
+    fail_each_large_allocation(
+        {"report",
+         [&] {
+             prepare_grid(20'000);
+             QFile file(watched_file);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("previous");
+         },
+         [&] {
+             app->open_word_export_window();
+             for (const char* name : {"Histogram", "Violin Plot"})
+                 find_named<QCheckBox>(app->word_export_window(), QString::fromLatin1(name))->setChecked(true);
+             prompts->answer(watched_file);
+             find_named<QPushButton>(app->word_export_window(), QStringLiteral("save_selected_plots_to_word"))->click();
+             app->word_export_window()->close();
+         }});
     watched_file.clear();
 }
 

@@ -8,6 +8,19 @@
 
 namespace {
 
+// A table with the results' heading and rows of texts.
+da::ResultsTable table_of(const std::vector<std::vector<QString>>& rows,
+                          std::vector<QString> heading = {QStringLiteral("نام"), QStringLiteral("مقدار")})
+{
+    da::ResultsTable table{std::move(heading), {}};
+    for (const auto& texts : rows) {
+        auto& cells = table.rows.emplace_back();
+        for (const QString& text : texts)
+            cells.push_back(da::text_cell(text));
+    }
+    return table;
+}
+
 TEST(ResultsCsv, ExactBytes)
 {
     const QString header = QStringLiteral("نام,مقدار\r\n");
@@ -15,46 +28,25 @@ TEST(ResultsCsv, ExactBytes)
     struct Case
     {
         const char* label;
-        std::vector<da::ResultRow> rows;
+        da::ResultsTable table;
         QString expected;
     };
     const Case cases[] = {
-        {"empty table", {}, header},
-        {"three results",
-         {{"Mean", "3.50", "Median", "3.00"}, {"Mode", "1.0", "", ""}},
+        {"empty table", table_of({}), header},
+        {"three results", table_of({{"Mean", "3.50"}, {"Median", "3.00"}, {"Mode", "1.0"}}),
          header + "Mean,3.50\r\nMedian,3.00\r\nMode,1.0\r\n"},
         {"comma in a value, Persian name and spaces bare",
-         {{outliers, "[1.0, 50.0]", "Standard Deviation", "1.25"}},
+         table_of({{outliers, "[1.0, 50.0]"}, {"Standard Deviation", "1.25"}}),
          header + outliers + ",\"[1.0, 50.0]\"\r\nStandard Deviation,1.25\r\n"},
-        {"quotes and line breaks",
-         {{"say \"hi\"", "a\nb", "c\rd", "plain"}},
+        {"quotes and line breaks", table_of({{"say \"hi\"", "a\nb"}, {"c\rd", "plain"}}),
          header + "\"say \"\"hi\"\"\",\"a\nb\"\r\n\"c\rd\",plain\r\n"},
-        {"a pair with an empty cell is left out",
-         {{"name", "", "", "value"}, {"", "", "Range", "4.00"}},
-         header + "Range,4.00\r\n"},
+        {"every column of a wider table, empty cells too", table_of({{"mean", "", "2.00"}}, {"", "x", "y"}),
+         ",x,y\r\nmean,,2.00\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(da::format_results_csv(c.rows), c.expected.toUtf8());
+        EXPECT_EQ(da::format_results_csv(c.table), c.expected.toUtf8());
     }
-}
-
-TEST(ResultsCsv, SaveWritesTheBytesAndFailsCleanly)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("results.csv");
-    const std::vector<da::ResultRow> rows = {{QStringLiteral("داده‌ها"), "2.00", "", ""}};
-    da::save_results_csv(path, rows);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray written = file.readAll();
-    file.close();
-    // UTF-8 without a byte-order mark.
-    EXPECT_EQ(written, QStringLiteral("نام,مقدار\r\nداده‌ها,2.00\r\n").toUtf8());
-
-    EXPECT_THROW(da::save_results_csv(path + "/inside", {}), da::FileError);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), written);
 }
 
 } // namespace

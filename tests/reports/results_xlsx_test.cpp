@@ -1,44 +1,58 @@
+#include "analysis/results.h"
 #include "reports/atomic_file.h"
+#include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
+#include "support/run_client.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
 // What openpyxl, an independent reader, makes of the workbook.
 QJsonObject read_back(const QString& path)
 {
-    QProcess python;
-    python.start("/usr/bin/python3", {QStringLiteral(DA_TEST_DATA_DIR "/read_xlsx.py"), path});
-    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read the workbook: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const da::testing::ClientRun python =
+        da::testing::run_client(da::testing::system_python, {QStringLiteral(DA_TEST_DATA_DIR "/read_xlsx.py"), path});
+    return QJsonDocument::fromJson(python.out).object();
 }
 
-TEST(ResultsXlsx, NumbersAsNumbersWithTheirDecimalsEveryOtherTextAsText)
+// The results table of (label, value) rows.
+da::ResultsTable table_of(const std::vector<std::pair<QString, da::TableCell>>& rows)
+{
+    da::ResultsTable table{{QStringLiteral("نام"), QStringLiteral("مقدار")}, {}};
+    for (const auto& [label, value] : rows)
+        table.rows.push_back({da::text_cell(label), value});
+    return table;
+}
+
+TEST(ResultsXlsx, NumbersWholeWithTheTablesDecimalsEveryOtherTextAsText)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("results.xlsx");
-    // The second pair of the last row is empty and gives no row, as in the CSV file.
-    const std::vector<da::ResultRow> rows = {
-        {QStringLiteral("میانگین"), "3.50", QStringLiteral("داده‌های پرت"), "[1.0, 50.0]"},
-        {"count", "12", "mode", "-2.125"},
-        {"formula", "=1+1", "plus", "+5"},
-        {"minus", "-x", "at", "@SUM(A1)"},
-        {"undefined", "nan", "negative zero", "-0.00"},
-        {"long", "12345678901234567.0", "", ""},
-    };
-    da::save_results_xlsx(path, rows);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const da::ResultsTable table = table_of({
+        {QStringLiteral("میانگین"), da::result_cell(da::Fixed2{168.295})},
+        {QStringLiteral("داده‌های پرت"), da::result_cell(std::vector<double>{1, 50})},
+        {"count", da::result_cell(da::Count{12})},
+        {"mode", da::result_cell(da::Exact{-2.125})},
+        {"formula", da::text_cell("=1+1")},
+        {"plus", da::text_cell("+5")},
+        {"minus", da::text_cell("-x")},
+        {"at", da::text_cell("@SUM(A1)")},
+        {"undefined", da::result_cell(da::Fixed2{nan})},
+        {"negative zero", da::result_cell(da::Fixed2{-0.001})},
+        {"long", da::result_cell(da::Fixed2{12345678901234567.0})},
+    });
+    da::write_file_atomically(path, da::format_results_xlsx(table));
     const QJsonObject book = read_back(path);
     EXPECT_EQ(book["sheets"].toArray(), QJsonArray{QStringLiteral("نتایج")});
     EXPECT_TRUE(book["rtl"].toBool());
@@ -50,7 +64,7 @@ TEST(ResultsXlsx, NumbersAsNumbersWithTheirDecimalsEveryOtherTextAsText)
         QString format;
     };
     const std::vector<std::pair<QString, Cell>> expected = {
-        {QStringLiteral("میانگین"), {3.5, "n", "0.00"}},
+        {QStringLiteral("میانگین"), {168.295, "n", "0.00"}}, // whole, not 168.29 as the table shows it
         {QStringLiteral("داده‌های پرت"), {"[1.0, 50.0]", "s", "General"}},
         {"count", {12, "n", "0"}},
         {"mode", {-2.125, "n", "0.000"}},
@@ -60,7 +74,7 @@ TEST(ResultsXlsx, NumbersAsNumbersWithTheirDecimalsEveryOtherTextAsText)
         {"at", {"@SUM(A1)", "s", "General"}},
         {"undefined", {"nan", "s", "General"}},
         {"negative zero", {"-0.00", "s", "General"}},
-        {"long", {"12345678901234567.0", "s", "General"}},
+        {"long", {"12345678901234568.00", "s", "General"}},
     };
     const QJsonArray read_rows = book["rows"].toArray();
     ASSERT_EQ(read_rows.size(), qsizetype(expected.size() + 1));
@@ -84,24 +98,37 @@ TEST(ResultsXlsx, NumbersAsNumbersWithTheirDecimalsEveryOtherTextAsText)
     EXPECT_LT(book["widths"]["A"].toDouble(), book["widths"]["B"].toDouble());
 }
 
-TEST(ResultsXlsx, FailedSaveKeepsThePreviousFileAndLeavesNothingBehind)
+// What LibreOffice shows of the workbook, written as CSV with every cell as shown and every text quoted: the table's
+// texts, its numbers as numbers.
+TEST(ResultsXlsx, LibreOfficeShowsTheTablesTexts)
 {
     QTemporaryDir dir;
-    const QString existing = dir.filePath("kept.xlsx");
-    {
-        QFile file(existing);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("previous");
-    }
-    for (const QString& target : {dir.filePath("missing/r.xlsx"), dir.path(), QStringLiteral("/dev/full")}) {
-        SCOPED_TRACE(target.toStdString());
-        if (target == "/dev/full" && !QFile::exists(target)) continue;
-        EXPECT_THROW(da::save_results_xlsx(target, {}), da::FileError);
-    }
-    QFile file(existing);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "previous");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"kept.xlsx"});
+    const QString path = dir.filePath("shown.xlsx");
+    const da::ResultsTable table = table_of({
+        {QStringLiteral("میانگین"), da::result_cell(da::Fixed2{3.14159})},
+        {"two thirds", da::result_cell(da::Fixed2{2.0 / 3.0})},
+        {"negative", da::result_cell(da::Fixed2{-2.5})},
+        {"large", da::result_cell(da::Fixed2{123456789.987})},
+        {"count", da::result_cell(da::Count{12})},
+        {"mode", da::result_cell(da::Exact{0.125})},
+        {"whole mode", da::result_cell(da::Exact{7})},
+        {"list", da::result_cell(std::vector<double>{1, 2.5})},
+        {"formula", da::text_cell("=1+1")},
+    });
+    da::write_file_atomically(path, da::format_results_xlsx(table));
+    const da::testing::ClientRun office = da::testing::run_client(
+        "soffice",
+        {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"), "--convert-to",
+         "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,false,true", "--outdir", dir.path(), path},
+        std::chrono::minutes(3));
+    ASSERT_TRUE(office.ok());
+    QFile shown(dir.filePath("shown.csv"));
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    const auto quoted = [](const QString& text) { return u'"' + text + u'"'; };
+    QString expected = quoted(table.heading[0]) + u',' + quoted(table.heading[1]) + u'\n';
+    for (const auto& row : table.rows)
+        expected += quoted(row[0].text) + u',' + (row[1].number ? row[1].text : quoted(row[1].text)) + u'\n';
+    EXPECT_EQ(QString::fromUtf8(shown.readAll()), expected);
 }
 
 } // namespace

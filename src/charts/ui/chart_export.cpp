@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -233,8 +234,14 @@ std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std
         std::condition_variable changed;
         std::vector<QImage> free_buffers;
         int running = 0;
+        bool out_of_memory = false; // an encoder ran out of memory: no chart's fault, the whole work stops
     };
     auto shared = std::make_shared<Shared>();
+    // The encoders write into `errors`: they finish before it goes.
+    const auto wait_for_encoders = [&shared] {
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [&] { return shared->running == 0; });
+    };
     QThreadPool* pool = QThreadPool::globalInstance();
     const int max_buffers = std::max(1, pool->maxThreadCount()) + 1;
     int buffers = 0;
@@ -256,6 +263,9 @@ std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std
         try {
             if (!figures[i]) throw ChartError(u"there is no chart to write"_s);
             full = render_full(*figures[i], std::move(buffer));
+        } catch (const std::bad_alloc&) {
+            wait_for_encoders();
+            throw;
         } catch (const std::exception& e) {
             errors[i] = QString::fromStdString(e.what());
             std::lock_guard lock(shared->mutex);
@@ -269,14 +279,18 @@ std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std
         QString* error = &errors[i];
         pool->start([shared, full = std::move(full), path = paths[i], error]() mutable {
             QString failure;
+            bool out_of_memory = false;
             try {
                 thread_local QByteArray rows;
                 encode_and_write(full, path, rows);
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
             } catch (const std::exception& e) {
                 failure = QString::fromStdString(e.what());
             }
             std::lock_guard lock(shared->mutex);
             *error = failure;
+            shared->out_of_memory = shared->out_of_memory || out_of_memory;
             shared->free_buffers.push_back(std::move(full));
             --shared->running;
             shared->changed.notify_all();
@@ -285,14 +299,12 @@ std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std
         try {
             rendered(i + 1);
         } catch (...) {
-            // The encoders write into `errors`: they finish before it goes.
-            std::unique_lock lock(shared->mutex);
-            shared->changed.wait(lock, [&] { return shared->running == 0; });
+            wait_for_encoders();
             throw;
         }
     }
-    std::unique_lock lock(shared->mutex);
-    shared->changed.wait(lock, [&] { return shared->running == 0; });
+    wait_for_encoders();
+    if (shared->out_of_memory) throw std::bad_alloc();
     return errors;
 }
 

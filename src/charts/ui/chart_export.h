@@ -32,6 +32,7 @@ void write_chart_png(QCustomPlot& figure, const QString& path);
 // while finished pictures are encoded on worker threads. Returns one entry per figure: empty when its
 // file was written, otherwise the description of the failure. `rendered`, when given, is called on the calling thread
 // after each picture is rendered, with the number rendered so far; what it throws (a cancel) is thrown on once the
+// pictures being encoded are done. Running out of memory is no fault of a chart: std::bad_alloc is thrown, once the
 // pictures being encoded are done.
 std::vector<QString> write_chart_pngs(std::span<QCustomPlot* const> figures, std::span<const QString> paths,
                                       const std::function<void(std::size_t)>& rendered = {});

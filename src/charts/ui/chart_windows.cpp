@@ -1,7 +1,6 @@
 #include "charts/ui/chart_windows.h"
 
 #include "charts/ui/figures.h"
-#include "values/failure_text.h"
 #include "values/ui/colors.h"
 #include "values/ui/widget_helpers.h"
 
@@ -227,20 +226,15 @@ std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<con
     const QList<QWidget*> cells = make_chart_cells(parts, static_cast<int>(charts.size()));
     for (std::size_t i = 0; i < charts.size(); ++i) {
         const ChartEntry& entry = *charts[i]->entry;
-        QCustomPlot* figure = nullptr;
-        try {
-            figure = prepare_chart_figure(5, 4, entry.name, settings);
-            entry.func(*figure, values, entry.params);
-        } catch (...) {
-            console_line(QStringLiteral("خطا در رسم نمودار %1: %2")
-                             .arg(entry.name, describe_exception(std::current_exception())));
-            if (figure) {
-                close_figure(figure);
-                delete figure;
-            }
+        DrawnChart drawn = draw_chart(entry, values, 5, 4, settings);
+        if (!drawn.figure) {
+            console_line(chart_not_drawn_line(entry.name, drawn.failure));
             continue;
         }
+        // The cell adopts the figure; it stays open in the registry while its window shows it.
+        QCustomPlot* figure = drawn.figure.get();
         embed_figure(cells[static_cast<qsizetype>(i)], figure);
+        drawn.figure.release();
         shown.push_back({figure, figure, entry.name});
     }
     return shown;

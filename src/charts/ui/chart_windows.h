@@ -86,7 +86,8 @@ QList<QWidget*> make_chart_cells(const ChartWindowParts& parts, int chart_count)
 void embed_figure(QWidget* cell, QCustomPlot* figure);
 
 // Draws each chart at 5 x 4 inches into its cell of the chart window, in order, and returns what is shown. A chart
-// that cannot be drawn gets the console line "خطا در رسم نمودار {chart}: {error}" and an empty cell.
+// that cannot be drawn gets the console line "خطا در رسم نمودار {chart}: {error}" and an empty cell; running out of
+// memory is thrown on.
 std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<const ChartSelection* const> charts,
                                     std::span<const double> values, const PlotSettings& settings,
                                     const std::function<void(const QString&)>& console_line);

@@ -1,11 +1,15 @@
 #include "charts/ui/figures.h"
 
+#include "charts/ui/renderers.h"
+#include "values/failure_text.h"
+
 #include <QPointer>
 #include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -120,6 +124,33 @@ QCustomPlot* prepare_chart_figure(double width_in, double height_in, const QStri
     r.open.emplace_back(result);
     r.current = result;
     return result;
+}
+
+void FigureDeleter::operator()(QCustomPlot* figure) const
+{
+    close_figure(figure);
+    delete figure;
+}
+
+DrawnChart draw_chart(const ChartEntry& entry, std::span<const double> values, double width_in, double height_in,
+                      const PlotSettings& settings)
+{
+    DrawnChart drawn;
+    try {
+        drawn.figure.reset(prepare_chart_figure(width_in, height_in, entry.name, settings));
+        entry.func(*drawn.figure, values, entry.params);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        drawn.figure.reset();
+        drawn.failure = describe_exception(std::current_exception());
+    }
+    return drawn;
+}
+
+QString chart_not_drawn_line(const QString& chart_name, const QString& failure)
+{
+    return u"خطا در رسم نمودار %1: %2"_s.arg(chart_name, failure);
 }
 
 QCustomPlot* current_figure()

@@ -5,10 +5,15 @@
 
 #include "charts/ui/plot_style.h"
 
+#include <memory>
+#include <span>
+
 class QCustomPlot;
 class QCPTextElement;
 
 namespace da {
+
+struct ChartEntry;
 
 // Figures are laid out at 100 pixels per inch: a 5 x 4 inch figure is 500 x 400 logical pixels.
 inline constexpr double figure_dpi = 100.0;
@@ -29,6 +34,30 @@ QFont chart_font(int pixel_size);
 // ChartError for a size that is not a positive number of inches (under 1000).
 QCustomPlot* prepare_chart_figure(double width_in, double height_in, const QString& chart_name,
                                   const PlotSettings& settings);
+
+// Owns a figure made by prepare_chart_figure that no window has adopted: forgets it in the registry and deletes it.
+struct FigureDeleter
+{
+    void operator()(QCustomPlot* figure) const;
+};
+using OwnedFigure = std::unique_ptr<QCustomPlot, FigureDeleter>;
+
+// A chart drawn into a figure of its own: the figure, or no figure and the description of why the chart could not
+// be drawn (a bad colour setting, values the renderer refuses, ...).
+struct DrawnChart
+{
+    OwnedFigure figure;
+    QString failure; // empty when drawn
+};
+
+// Draws the catalogue entry's chart with the values into a new figure of the given size titled with its name
+// (prepare_chart_figure, then the renderer). Running out of memory is no fault of the chart: std::bad_alloc is
+// thrown on.
+DrawnChart draw_chart(const ChartEntry& entry, std::span<const double> values, double width_in, double height_in,
+                      const PlotSettings& settings);
+
+// The console line of a chart that could not be drawn: "خطا در رسم نمودار {chart}: {failure}".
+QString chart_not_drawn_line(const QString& chart_name, const QString& failure);
 
 // The figure made last by prepare_chart_figure, while it is open and alive; otherwise nullptr.
 QCustomPlot* current_figure();

@@ -489,4 +489,14 @@ const ChartEntry* find_chart(const ChartCatalogue& catalogue, QStringView name)
     return nullptr;
 }
 
+QStringList chart_names(const ChartCatalogue& catalogue)
+{
+    QStringList names;
+    for (const ChartCategory& category : catalogue) {
+        for (const ChartEntry& entry : category.charts)
+            names << entry.name;
+    }
+    return names;
+}
+
 } // namespace da

@@ -85,4 +85,7 @@ ChartCatalogue make_chart_catalogue();
 // The entry of `name` in the first category that holds it, or nullptr.
 const ChartEntry* find_chart(const ChartCatalogue& catalogue, QStringView name);
 
+// The names of the catalogue's charts, category by category, in catalogue order.
+QStringList chart_names(const ChartCatalogue& catalogue);
+
 } // namespace da

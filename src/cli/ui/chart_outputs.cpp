@@ -6,7 +6,6 @@
 #include "cli/progress_line.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
-#include "reports/report_layout.h"
 #include "reports/temp_files.h"
 #include "reports/ui/chart_report.h"
 #include "reports/ui/report_pdf.h"
@@ -14,10 +13,8 @@
 
 #include <QDir>
 
-#include <qcustomplot.h>
-
 #include <algorithm>
-#include <memory>
+#include <new>
 
 namespace da {
 
@@ -30,41 +27,18 @@ void note_missing(std::size_t drawn, std::size_t chosen, const LineWriter& notic
 
 // The Word export window's report: the header, the results table when asked for, and the charts.
 DocxDocument export_report(const BatchRequest& request, std::span<const ChartEntry* const> charts,
-                           std::span<const double> values, const std::vector<ResultRow>& rows, const LineWriter& notice)
+                           std::span<const double> values, const ResultsTable& table, const LineWriter& notice)
 {
-    DocxDocument document;
-    add_report_header(document, values);
-    if (request.with_table && !rows.empty()) add_report_results(document, rows);
-    std::vector<ReportChart> sections;
-    for (const ChartEntry* entry : charts)
-        sections.push_back({entry->name, entry, {}});
     TempFiles temp_files(notice);
-    std::size_t pictured = 0;
-    try {
-        pictured = add_report_charts(document, sections, values,
-                                     {.width_inches = 8,
-                                      .height_inches = 6,
-                                      .plot_settings = default_plot_settings(),
-                                      .failed = FailedChart::leave_out},
-                                     temp_files, notice);
-    } catch (...) {
-        temp_files.cleanup_temp_files();
-        throw;
-    }
-    temp_files.cleanup_temp_files();
-    if (pictured == 0) throw BatchFailure(exit_input, nothing_drawn_text());
-    note_missing(pictured, sections.size(), notice);
-    return document;
+    const TempFilesCleanup cleanup(temp_files);
+    ExportReport report =
+        build_export_report(charts, values, request.with_table, table, default_plot_settings(), temp_files);
+    for (const QString& line : report.charts.failure_lines)
+        notice(line);
+    if (report.charts.pictured == 0) throw BatchFailure(exit_input, nothing_drawn_text());
+    note_missing(report.charts.pictured, report.chosen, notice);
+    return std::move(report.document);
 }
-
-struct DiscardFigure
-{
-    void operator()(QCustomPlot* figure) const
-    {
-        close_figure(figure);
-        delete figure;
-    }
-};
 
 // One file per chart and format; a chart that cannot be drawn gets the chart window's console line.
 std::vector<OutputFile> picture_files(const BatchRequest& request, std::span<const ChartEntry* const> charts,
@@ -75,20 +49,24 @@ std::vector<OutputFile> picture_files(const BatchRequest& request, std::span<con
     for (const ChartEntry* entry : charts) {
         std::vector<OutputFile> pictures;
         try {
-            std::unique_ptr<QCustomPlot, DiscardFigure> figure(prepare_chart_figure(
-                picture_width_inches, picture_height_inches, entry->name, default_plot_settings()));
-            entry->func(*figure, values, entry->params);
+            const DrawnChart chart =
+                draw_chart(*entry, values, picture_width_inches, picture_height_inches, default_plot_settings());
+            if (!chart.figure) {
+                notice(chart_not_drawn_line(entry->name, chart.failure));
+                continue;
+            }
             if (!request.png_dir.isEmpty())
                 pictures.push_back({QDir(request.png_dir).filePath(entry->name + QStringLiteral(".png")),
-                                    chart_image_bytes(*figure, ChartImageFormat::Png, entry->name),
+                                    chart_image_bytes(*chart.figure, ChartImageFormat::Png, entry->name),
                                     file_save_failure_text()});
             if (!request.svg_dir.isEmpty())
                 pictures.push_back({QDir(request.svg_dir).filePath(entry->name + QStringLiteral(".svg")),
-                                    chart_image_bytes(*figure, ChartImageFormat::Svg, entry->name),
+                                    chart_image_bytes(*chart.figure, ChartImageFormat::Svg, entry->name),
                                     file_save_failure_text()});
+        } catch (const std::bad_alloc&) {
+            throw; // not a fault of this chart: the run stops and says why
         } catch (...) {
-            notice(QStringLiteral("خطا در رسم نمودار %1: %2")
-                       .arg(entry->name, describe_exception(std::current_exception())));
+            notice(chart_not_drawn_line(entry->name, describe_exception(std::current_exception())));
             continue;
         }
         ++drawn;
@@ -103,11 +81,7 @@ std::vector<OutputFile> picture_files(const BatchRequest& request, std::span<con
 
 std::vector<const ChartEntry*> requested_charts(const ChartCatalogue& catalogue, const BatchRequest& request)
 {
-    QStringList names;
-    for (const ChartCategory& category : catalogue) {
-        for (const ChartEntry& entry : category.charts)
-            names << entry.name;
-    }
+    const QStringList names = chart_names(catalogue);
     for (const QString& name : request.charts) {
         if (!names.contains(name))
             throw usage_failure(
@@ -121,14 +95,14 @@ std::vector<const ChartEntry*> requested_charts(const ChartCatalogue& catalogue,
 }
 
 std::vector<OutputFile> make_chart_files(const BatchRequest& request, std::span<const ChartEntry* const> charts,
-                                         std::span<const double> values, const std::vector<ResultRow>& rows,
+                                         std::span<const double> values, const ResultsTable& table,
                                          ProgressLine& progress, const LineWriter& notice)
 {
     if (values.empty()) throw BatchFailure(exit_input, no_chart_data_text());
     std::vector<OutputFile> files;
     if (!request.docx.isEmpty() || !request.pdf.isEmpty()) {
         progress.step(QStringLiteral("drawing the report's %1 charts").arg(charts.size()));
-        const DocxDocument document = export_report(request, charts, values, rows, notice);
+        const DocxDocument document = export_report(request, charts, values, table, notice);
         try {
             if (!request.docx.isEmpty()) files.push_back({request.docx, document.to_bytes(), file_save_failure_text()});
             if (!request.pdf.isEmpty()) {

@@ -25,7 +25,7 @@ inline constexpr double picture_height_inches = 4;
 // notice. Throws an input BatchFailure when there are no values or no chart could be drawn, an output BatchFailure
 // when a report cannot be made. Needs a QApplication.
 std::vector<OutputFile> make_chart_files(const BatchRequest& request, std::span<const ChartEntry* const> charts,
-                                         std::span<const double> values, const std::vector<ResultRow>& rows,
+                                         std::span<const double> values, const ResultsTable& table,
                                          ProgressLine& progress, const LineWriter& notice);
 
 } // namespace da

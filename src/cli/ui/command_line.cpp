@@ -43,16 +43,6 @@ constexpr CommandLineOption command_line_options[] = {
     {Command::version, "-v", "--version", "print the version and exit"},
 };
 
-QStringList chart_names(const ChartCatalogue& catalogue)
-{
-    QStringList names;
-    for (const ChartCategory& category : catalogue) {
-        for (const ChartEntry& entry : category.charts)
-            names << entry.name;
-    }
-    return names;
-}
-
 void print_help(std::ostream& out)
 {
     out << "Usage: data-analyzer [OPTION]...\n"
@@ -132,9 +122,9 @@ int run_batch_command_line(const QStringList& arguments, char* program)
     QCoreApplication::setApplicationName(QStringLiteral("data-analyzer"));
 
     ProgressLine progress(standard_error_is_terminal(), std::chrono::seconds(1), write_standard_error);
-    const ChartFileMaker make_charts = [&](std::span<const double> values, const std::vector<ResultRow>& rows,
+    const ChartFileMaker make_charts = [&](std::span<const double> values, const ResultsTable& table,
                                            const LineWriter& notice) {
-        return make_chart_files(request, charts, values, rows, progress, notice);
+        return make_chart_files(request, charts, values, table, progress, notice);
     };
     return run_batch(request, make_charts, progress, write_standard_error_line);
 }

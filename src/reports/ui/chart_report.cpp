@@ -19,17 +19,6 @@ namespace da {
 
 namespace {
 
-// A figure this report drew: forgotten by the registry and deleted however the report ends.
-struct DiscardFigure
-{
-    void operator()(QCustomPlot* figure) const
-    {
-        close_figure(figure);
-        delete figure;
-    }
-};
-using OwnedFigure = std::unique_ptr<QCustomPlot, DiscardFigure>;
-
 struct Section
 {
     const ReportChart* chart = nullptr;
@@ -39,6 +28,7 @@ struct Section
     QString failure; // empty while the chart is fine
 };
 
+// The figure to render, or nullptr with the section's failure said.
 QCustomPlot* figure_of(Section& section, std::span<const double> values, const ChartReportSettings& settings)
 {
     const ReportChart& chart = *section.chart;
@@ -46,26 +36,28 @@ QCustomPlot* figure_of(Section& section, std::span<const double> values, const C
         if (!chart.shown) throw std::runtime_error("the chart is no longer shown");
         return chart.shown;
     }
-    section.drawn.reset(
-        prepare_chart_figure(settings.width_inches, settings.height_inches, chart.name, settings.plot_settings));
-    chart.entry->func(*section.drawn, values, chart.entry->params);
+    DrawnChart drawn =
+        draw_chart(*chart.entry, values, settings.width_inches, settings.height_inches, settings.plot_settings);
+    section.failure = std::move(drawn.failure);
+    section.drawn = std::move(drawn.figure);
     return section.drawn.get();
 }
 
 } // namespace
 
-std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChart> charts,
-                              std::span<const double> values, const ChartReportSettings& settings,
-                              TempFiles& temp_files, const std::function<void(const QString&)>& console_line,
-                              const std::function<void(double)>& step)
+ReportCharts add_report_charts(DocxDocument& document, std::span<const ReportChart> charts,
+                               std::span<const double> values, const ChartReportSettings& settings,
+                               TempFiles& temp_files, const std::function<void(double)>& step)
 {
     // Drawing a figure and rendering its picture take about as long as each other.
     const auto done = [&](std::size_t drawn, std::size_t pictured) {
         if (step) step(static_cast<double>(drawn + pictured) / static_cast<double>(2 * charts.size()));
     };
-    const QString failure_line = settings.failed == FailedChart::keep_heading
-                                     ? QStringLiteral("خطا در ذخیره نمودار %1: %2")
-                                     : QStringLiteral("خطا در رسم نمودار %1: %2");
+    const auto failure_line = [&settings](const QString& name, const QString& failure) {
+        return settings.failed == FailedChart::keep_heading
+                   ? QStringLiteral("خطا در ذخیره نمودار %1: %2").arg(name, failure)
+                   : chart_not_drawn_line(name, failure);
+    };
 
     std::vector<Section> sections(charts.size());
     std::vector<QCustomPlot*> figures;
@@ -76,10 +68,12 @@ std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChar
         section.chart = &charts[i];
         try {
             section.figure = figure_of(section, values, settings);
-            section.path = temp_files.create_temp_file(QStringLiteral(".png"));
-            figures.push_back(section.figure);
-            paths.push_back(section.path);
-            rendered.push_back(&section);
+            if (section.figure) {
+                section.path = temp_files.create_temp_file(QStringLiteral(".png"));
+                figures.push_back(section.figure);
+                paths.push_back(section.path);
+                rendered.push_back(&section);
+            }
         } catch (const std::bad_alloc&) {
             throw; // not a fault of this chart: the whole report stops, and its command says why
         } catch (...) {
@@ -95,7 +89,7 @@ std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChar
         if (!written[k].isEmpty()) rendered[k]->failure = written[k];
     }
 
-    std::size_t pictured = 0;
+    ReportCharts outcome;
     for (Section& section : sections) {
         const QString& name = section.chart->name;
         try {
@@ -114,12 +108,31 @@ std::size_t add_report_charts(DocxDocument& document, std::span<const ReportChar
             section.failure = describe_exception(std::current_exception());
         }
         if (section.failure.isEmpty())
-            ++pictured;
+            ++outcome.pictured;
         else
-            console_line(failure_line.arg(name, section.failure));
+            outcome.failure_lines << failure_line(name, section.failure);
         section.drawn.reset();
     }
-    return pictured;
+    return outcome;
+}
+
+ExportReport build_export_report(std::span<const ChartEntry* const> charts, std::span<const double> values,
+                                 bool with_results, const ResultsTable& results, const PlotSettings& plot_settings,
+                                 TempFiles& temp_files, const std::function<void(double)>& step)
+{
+    ExportReport report;
+    add_report_header(report.document, values);
+    if (with_results && !results.rows.empty()) add_report_results(report.document, results);
+    std::vector<ReportChart> sections;
+    sections.reserve(charts.size());
+    for (const ChartEntry* entry : charts)
+        sections.push_back({entry->name, entry, {}});
+    report.chosen = sections.size();
+    report.charts = add_report_charts(
+        report.document, sections, values,
+        {.width_inches = 8, .height_inches = 6, .plot_settings = plot_settings, .failed = FailedChart::leave_out},
+        temp_files, step);
+    return report;
 }
 
 } // namespace da

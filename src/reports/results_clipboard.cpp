@@ -1,16 +1,6 @@
-#include "reports/results_table.h"
+#include "reports/results_clipboard.h"
 
 namespace da {
-
-QString result_name_heading()
-{
-    return QStringLiteral("نام");
-}
-
-QString result_value_heading()
-{
-    return QStringLiteral("مقدار");
-}
 
 namespace {
 
@@ -43,36 +33,37 @@ QString tsv_cell(QString text)
 
 } // namespace
 
-QString results_html(const std::vector<ResultRow>& rows)
+QString results_html(const ResultsTable& table)
 {
     QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>"
                                   "<table dir=\"rtl\" border=\"1\" cellpadding=\"4\" "
                                   "style=\"border-collapse:collapse\">");
-    html += QStringLiteral("<tr>") + html_cell("th", result_name_heading()) + html_cell("th", result_value_heading()) +
-            QStringLiteral("</tr>");
-    for (const auto& [name, value] : result_pairs(rows))
-        html += QStringLiteral("<tr>") + html_cell("td", name) + html_cell("td", value) + QStringLiteral("</tr>");
+    html += QStringLiteral("<tr>");
+    for (const QString& heading : table.heading)
+        html += html_cell("th", heading);
+    html += QStringLiteral("</tr>");
+    for (const auto& row : table.rows) {
+        html += QStringLiteral("<tr>");
+        for (const TableCell& cell : row)
+            html += html_cell("td", cell.text);
+        html += QStringLiteral("</tr>");
+    }
     html += QStringLiteral("</table></body></html>");
     return html;
 }
 
-QString results_tab_separated(const std::vector<ResultRow>& rows)
+QString results_tab_separated(const ResultsTable& table)
 {
-    QString text = result_name_heading() + u'\t' + result_value_heading() + u'\n';
-    for (const auto& [name, value] : result_pairs(rows))
-        text += tsv_cell(name) + u'\t' + tsv_cell(value) + u'\n';
+    QString text;
+    const auto add_line = [&text](const auto& cells, auto text_of) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            text += (i ? QStringLiteral("\t") : QString()) + tsv_cell(text_of(cells[i]));
+        text += u'\n';
+    };
+    add_line(table.heading, [](const QString& heading) { return heading; });
+    for (const auto& row : table.rows)
+        add_line(row, [](const TableCell& cell) { return cell.text; });
     return text;
-}
-
-std::vector<std::pair<QString, QString>> result_pairs(const std::vector<ResultRow>& rows)
-{
-    std::vector<std::pair<QString, QString>> pairs;
-    pairs.reserve(rows.size() * 2);
-    for (const ResultRow& row : rows) {
-        if (!row[0].isEmpty() && !row[1].isEmpty()) pairs.emplace_back(row[0], row[1]);
-        if (!row[2].isEmpty() && !row[3].isEmpty()) pairs.emplace_back(row[2], row[3]);
-    }
-    return pairs;
 }
 
 } // namespace da
