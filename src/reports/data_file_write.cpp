@@ -70,13 +70,6 @@ QByteArray format_data_file(std::span<const double> values)
     return bytes;
 }
 
-void save_data_file(const QString& path, std::span<const double> values)
-{
-    AtomicFileWriter writer(path);
-    save_data_file(writer, values);
-    writer.commit();
-}
-
 void save_data_file(AtomicFileWriter& writer, std::span<const double> values, Progress* progress)
 {
     write_data_file(
