@@ -1,7 +1,8 @@
 // Times bringing data into the grid until the view is idle: a paste of 100,000 lines into a grid of 10, and the
 // import of a one-column file (CSV or XLSX) of 1,000,000 values; reports the peak memory too.
-// usage: data_in_bench --paste        prints "<seconds>"
-//        data_in_bench FILE           prints "<seconds> <peak MB>"
+// usage: data_in_bench --paste                 prints "<seconds>"
+//        data_in_bench [--count N] FILE        prints "<seconds> <peak MB> <longest stall>", the longest time the
+//                                              window did not answer; FILE holds N values (1,000,000 unless said)
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
@@ -16,6 +17,10 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstdio>
 #include <cstring>
@@ -69,14 +74,30 @@ int main(int argc, char** argv)
         if (app->entries().count() != 100'000) return 1;
         std::printf("%.4f\n", seconds);
     } else {
-        prompts.path = QString::fromLocal8Bit(argv[1]);
+        qsizetype count = 1'000'000;
+        int file_arg = 1;
+        if (std::strcmp(argv[1], "--count") == 0 && argc >= 4) {
+            count = std::atoll(argv[2]);
+            file_arg = 3;
+        }
+        prompts.path = QString::fromLocal8Bit(argv[file_arg]);
+        // A timer that should fire every 10 ms measures how long the window went without answering.
+        QElapsedTimer since_tick;
+        qint64 longest_stall = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout,
+                         [&] { longest_stall = std::max(longest_stall, since_tick.restart()); });
         QElapsedTimer timer;
         timer.start();
+        since_tick.start();
+        ticks.start(10);
         app->load_data();
         wait_until_idle();
         const double seconds = timer.nsecsElapsed() / 1e9;
-        if (app->entries().count() != 1'000'000) return 1;
-        std::printf("%.4f %.1f\n", seconds, peak_mb());
+        ticks.stop();
+        longest_stall = std::max(longest_stall, since_tick.elapsed());
+        if (app->entries().count() != count) return 1;
+        std::printf("%.4f %.1f %.3f\n", seconds, peak_mb(), longest_stall / 1e3);
     }
     delete app;
     return 0;

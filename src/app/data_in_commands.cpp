@@ -175,10 +175,40 @@ void DataInCommands::load_data()
 
 void DataInCommands::open_data_file(const QString& path)
 {
-    if (is_spreadsheet_file(path))
-        import_spreadsheet(path);
+    // One piece of long work tells the kinds apart by the file's first bytes and reads it; the dialog's title goes
+    // by the name, which is known before anything is opened.
+    const QString title = has_spreadsheet_extension(path) ? importing_title() : loading_title();
+    bool spreadsheet = false; // set on the worker, read here once the work has ended
+    std::vector<QString> items;
+    std::vector<ImportedSheet> sheets;
+    try {
+        run_long_work(app_.prompts(), &app_, title, [&](Progress& progress) {
+            spreadsheet = is_spreadsheet_file(path);
+            if (spreadsheet)
+                sheets = read_spreadsheet_file(path, &progress);
+            else
+                // One item past the largest grid is enough to know the file does not fit.
+                items = load_data_file_items(path, static_cast<std::size_t>(DataAnalyzerApp::max_entry_count) + 1,
+                                             &progress);
+        });
+    } catch (const DataFileNotAContainer& e) {
+        // The document was read but gives no items: the entries have been cleared by then.
+        app_.entries().replace_texts({});
+        report_load_failure(e.description(), QString::fromUtf8(e.what()));
+        return;
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        if (spreadsheet)
+            app_.prompts().error(&app_, load_error_text(describe_exception(std::current_exception())));
+        else
+            report_load_failure(data_file_failure_description(std::current_exception()),
+                                describe_exception(std::current_exception()));
+        return;
+    }
+    if (spreadsheet)
+        import_sheets(std::move(sheets));
     else
-        load_json_data_file(path);
+        put_data_file_items(std::move(items));
 }
 
 void DataInCommands::report_load_failure(const QString& description, const QString& detail)
@@ -188,26 +218,8 @@ void DataInCommands::report_load_failure(const QString& description, const QStri
     app_.console().line(QStringLiteral("%1 (%2)").arg(load_error_text(description), detail));
 }
 
-void DataInCommands::load_json_data_file(const QString& path)
+void DataInCommands::put_data_file_items(std::vector<QString> items)
 {
-    std::vector<QString> items;
-    try {
-        // One item past the largest grid is enough to know the file does not fit.
-        items = run_long_work(app_.prompts(), &app_, loading_title(), [&](Progress& progress) {
-            return load_data_file_items(path, static_cast<std::size_t>(DataAnalyzerApp::max_entry_count) + 1,
-                                        &progress);
-        });
-    } catch (const DataFileNotAContainer& e) {
-        // The document was read but gives no items: the entries have been cleared by then.
-        app_.entries().replace_texts({});
-        report_load_failure(e.description(), QString::fromUtf8(e.what()));
-        return;
-    } catch (...) {
-        if (ended_by_cancel()) return;
-        report_load_failure(data_file_failure_description(std::current_exception()),
-                            describe_exception(std::current_exception()));
-        return;
-    }
     if (refuse_count(items.size())) return;
     // More items than entries grow the grid; fewer fill the first entries and empty the rest.
     items.resize(std::max(items.size(), static_cast<std::size_t>(app_.entries().count())));
@@ -215,17 +227,8 @@ void DataInCommands::load_json_data_file(const QString& path)
     app_.prompts().information(&app_, QStringLiteral("داده‌ها با موفقیت بارگذاری شدند."));
 }
 
-void DataInCommands::import_spreadsheet(const QString& path)
+void DataInCommands::import_sheets(std::vector<ImportedSheet> sheets)
 {
-    std::vector<ImportedSheet> sheets;
-    try {
-        sheets = run_long_work(app_.prompts(), &app_, importing_title(),
-                               [&](Progress& progress) { return read_spreadsheet_file(path, &progress); });
-    } catch (...) {
-        if (ended_by_cancel()) return;
-        app_.prompts().error(&app_, load_error_text(describe_exception(std::current_exception())));
-        return;
-    }
     const ImportDecision decision = decide_import(sheets);
     if (!decision.refusal.isEmpty()) {
         app_.prompts().error(&app_, load_error_text(decision.refusal));
@@ -233,7 +236,7 @@ void DataInCommands::import_spreadsheet(const QString& path)
     }
     if (decision.only) {
         ImportedColumn& column = sheets[decision.only->sheet].columns[decision.only->column];
-        put_imported_items(std::move(column.items), column.left_out);
+        put_imported_items(std::move(column.items), column.left_out, reading_notice_text(sheets));
         return;
     }
     SecondaryWindows& windows = app_.windows();
@@ -262,8 +265,9 @@ void DataInCommands::import_chosen_column()
     }
     std::vector<QString> items = std::move(chosen.items);
     const std::size_t left_out = chosen.left_out;
+    const QString notice = reading_notice_text(pending_import_);
     close_column_choice_window();
-    put_imported_items(std::move(items), left_out);
+    put_imported_items(std::move(items), left_out, notice);
 }
 
 void DataInCommands::close_column_choice_window()
@@ -273,12 +277,13 @@ void DataInCommands::close_column_choice_window()
     pending_import_.clear();
 }
 
-void DataInCommands::put_imported_items(std::vector<QString> items, std::size_t left_out)
+void DataInCommands::put_imported_items(std::vector<QString> items, std::size_t left_out, const QString& notice)
 {
     if (refuse_count(items.size())) return;
     const std::size_t count = items.size();
     change_grid(std::move(items));
-    app_.prompts().information(&app_, imported_values_text(count, left_out));
+    const QString text = imported_values_text(count, left_out);
+    app_.prompts().information(&app_, notice.isEmpty() ? text : text + u'\n' + notice);
 }
 
 } // namespace da

@@ -44,10 +44,13 @@ public:
     void close_column_choice_window();
 
 private:
-    void load_json_data_file(const QString& path);
     void report_load_failure(const QString& description, const QString& detail);
-    void import_spreadsheet(const QString& path);
-    void put_imported_items(std::vector<QString> items, std::size_t left_out);
+    // What a read file gives the grid: a data file's items, a spreadsheet's column (straight in, or chosen in the
+    // column window).
+    void put_data_file_items(std::vector<QString> items);
+    void import_sheets(std::vector<ImportedSheet> sheets);
+    // `notice` is what the file's reading had to say, shown under the count.
+    void put_imported_items(std::vector<QString> items, std::size_t left_out, const QString& notice);
     // Replaces the entry texts (and count) as one undoable step.
     void change_grid(std::vector<QString> texts);
     // The count error box when `count` entries are more than the grid may hold.

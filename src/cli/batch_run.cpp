@@ -60,21 +60,23 @@ const ImportedColumn& chosen_column(const std::vector<ImportedSheet>& sheets, co
     }
     const auto column = std::find_if(sheet->columns.begin(), sheet->columns.end(),
                                      [&](const ImportedColumn& c) { return c.letter == request.column; });
-    if (column == sheet->columns.end() || column->items.empty()) refuse_input(no_numbers_in_column_text());
+    if (column == sheet->columns.end() || column->count() == 0) refuse_input(no_numbers_in_column_text());
     return *column;
 }
 
-std::vector<QString> spreadsheet_items(const BatchRequest& request, const LineWriter& notice)
+// The values of the chosen column: the cells that read as values, read as the grid would read their texts.
+std::vector<double> spreadsheet_values(const BatchRequest& request, const LineWriter& notice)
 {
     std::vector<ImportedSheet> sheets;
     try {
-        sheets = read_spreadsheet_file(request.input);
+        sheets = read_spreadsheet_file(request.input, nullptr, ImportedItems::Values);
     } catch (...) {
         refuse_input(describe_exception(std::current_exception()));
     }
     const ImportedColumn& column = chosen_column(sheets, request);
-    if (column.left_out > 0) notice(imported_values_text(column.items.size(), column.left_out));
-    return column.items;
+    if (column.left_out > 0) notice(imported_values_text(column.count(), column.left_out));
+    if (const QString reading = reading_notice_text(sheets); !reading.isEmpty()) notice(reading);
+    return std::move(const_cast<ImportedColumn&>(column).values); // `sheets` is ours: its column can give them
 }
 
 std::vector<QString> data_file_items(const BatchRequest& request)
@@ -98,8 +100,8 @@ QString failure_of_current_exception()
 
 std::vector<double> read_batch_values(const BatchRequest& request, const LineWriter& notice)
 {
-    const std::vector<QString> items =
-        is_spreadsheet_file(request.input) ? spreadsheet_items(request, notice) : data_file_items(request);
+    if (is_spreadsheet_file(request.input)) return spreadsheet_values(request, notice);
+    const std::vector<QString> items = data_file_items(request);
     ValueList list = read_value_list(items);
     if (!list.unread.empty()) notice(unread_entries_text(list.values.size(), list.unread.size()));
     return std::move(list.values);

@@ -66,6 +66,11 @@ QString not_a_regular_file_text()
     return QStringLiteral("این فایل یک فایل معمولی نیست.");
 }
 
+QString directory_path_text()
+{
+    return QStringLiteral("این مسیر یک پوشه است، نه فایل.");
+}
+
 AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path)
 {
     const QFileInfo target(path);
@@ -126,7 +131,7 @@ void write_file_atomically(const QString& path, const QByteArray& bytes)
 QByteArray read_whole_file(const QString& path, qint64 max_size, Progress* progress, double share)
 {
     const QFileInfo info(path);
-    if (info.isDir()) fail_with(path, QStringLiteral("the path is a directory"));
+    if (info.isDir()) throw FileRefused(directory_path_text().toStdString());
     // A pipe would block for ever and a device such as /dev/zero never ends: only regular files are read.
     if (info.exists() && !info.isFile()) throw FileRefused(not_a_regular_file_text().toStdString());
     if (info.size() > max_size)

@@ -64,14 +64,16 @@ private:
 // The largest file a load reads: 2 GiB, beyond what the value grid can hold as text.
 inline constexpr qint64 max_load_size = qint64(2) * 1024 * 1024 * 1024;
 
-// Reads the whole file. Throws FileError when it cannot be opened or read, when it is no regular file (a pipe, a
-// device: not_a_regular_file_text() is then the whole description) or larger than `max_size` bytes (refused
-// before reading). With a token, the file is read in pieces and the token checked after each, the reading taking the
-// first `share` of its fraction.
+// Reads the whole file. Throws FileError when it cannot be opened or read, when it is no regular file (FileRefused:
+// a pipe or a device with not_a_regular_file_text(), a directory with directory_path_text()) or larger than `max_size`
+// bytes (refused before reading). With a token, the file is read in pieces and the token checked after each, the
+// reading taking the first `share` of its fraction.
 QByteArray read_whole_file(const QString& path, qint64 max_size = max_load_size, Progress* progress = nullptr,
                            double share = 1.0);
 
 // "This is not a regular file", the description of a load from a pipe or a device.
 QString not_a_regular_file_text();
+// "This path is a folder, not a file", the description of a load from a directory.
+QString directory_path_text();
 
 } // namespace da

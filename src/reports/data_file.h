@@ -57,8 +57,6 @@ inline constexpr std::size_t max_data_file_nesting = 1024; // as deep as Qt's ow
 // NaN, Infinity and -Infinity.
 QByteArray format_data_file(std::span<const double> values);
 
-// Writes the file, replacing `path` only once everything is written (FileError on failure).
-void save_data_file(const QString& path, std::span<const double> values);
 // Writes the file's bytes into `writer` and leaves the commit to the caller. With a token, it is checked every few
 // thousand values.
 void save_data_file(AtomicFileWriter& writer, std::span<const double> values, Progress* progress = nullptr);

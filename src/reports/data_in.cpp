@@ -3,6 +3,8 @@
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
 
+#include <QStringList>
+
 namespace da {
 
 QString load_error_text(const QString& description)
@@ -30,8 +32,8 @@ ImportDecision decide_import(std::span<const ImportedSheet> sheets)
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         for (std::size_t c = 0; c < sheets[s].columns.size(); ++c) {
             const ImportedColumn& column = sheets[s].columns[c];
-            if (!column.items.empty() || column.left_out > 0 || !column.header.isEmpty()) ++used_columns;
-            if (!column.items.empty()) with_numbers = ColumnPosition{s, c};
+            if (column.count() > 0 || column.left_out > 0 || !column.header.isEmpty()) ++used_columns;
+            if (column.count() > 0) with_numbers = ColumnPosition{s, c};
         }
     }
     if (used_columns == 0) return {QStringLiteral("برگه خالی است."), std::nullopt};
@@ -53,6 +55,14 @@ QString imported_values_text(std::size_t count, std::size_t left_out)
     return QString(text)
         .replace(QStringLiteral("{n}"), QString::number(count))
         .replace(QStringLiteral("{m}"), QString::number(left_out));
+}
+
+QString reading_notice_text(std::span<const ImportedSheet> sheets)
+{
+    QStringList lines;
+    for (const ImportedSheet& sheet : sheets)
+        if (!sheet.notice.isEmpty() && !lines.contains(sheet.notice)) lines << sheet.notice;
+    return lines.join(u'\n');
 }
 
 QString unread_entries_text(std::size_t read, std::size_t unread)

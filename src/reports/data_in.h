@@ -47,6 +47,10 @@ QString no_numbers_in_column_text();
 // The notice after an import: how many values came in and, when some cells were left out, how many.
 QString imported_values_text(std::size_t count, std::size_t left_out);
 
+// What the file's reading has to say (the code page its text was decoded from), from the sheets of one file: the
+// lines to show under the import's notice, empty when there are none.
+QString reading_notice_text(std::span<const ImportedSheet> sheets);
+
 // The notice of a computation that skipped entries: how many values were read and how many non-blank entries did
 // not read.
 QString unread_entries_text(std::size_t read, std::size_t unread);

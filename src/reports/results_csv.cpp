@@ -43,9 +43,4 @@ QByteArray format_results_csv(const ResultsTable& table)
     return text.toUtf8();
 }
 
-void save_results_csv(const QString& path, const ResultsTable& table)
-{
-    write_file_atomically(path, format_results_csv(table));
-}
-
 } // namespace da

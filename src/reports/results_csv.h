@@ -14,7 +14,4 @@ namespace da {
 // a comma, a double quote, a CR or a LF is quoted, its double quotes doubled; every other field is written bare.
 QByteArray format_results_csv(const ResultsTable& table);
 
-// Writes the file, replacing `path` only once everything is written (FileError on failure).
-void save_results_csv(const QString& path, const ResultsTable& table);
-
 } // namespace da

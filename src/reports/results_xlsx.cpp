@@ -179,9 +179,4 @@ QByteArray format_results_xlsx(const ResultsTable& table)
     return read_whole_file(path);
 }
 
-void save_results_xlsx(const QString& path, const ResultsTable& table)
-{
-    write_file_atomically(path, format_results_xlsx(table));
-}
-
 } // namespace da

@@ -24,7 +24,4 @@ public:
 // The workbook's bytes. Throws XlsxError.
 QByteArray format_results_xlsx(const ResultsTable& table);
 
-// Writes the workbook, replacing `path` only once everything is written (FileError, XlsxError on failure).
-void save_results_xlsx(const QString& path, const ResultsTable& table);
-
 } // namespace da

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -123,8 +125,53 @@ QString trim_white_space(QStringView text)
     return trimmed_view(text).toString();
 }
 
+namespace {
+
+// The commonest texts, plain ASCII numbers such as "-12.5" or "1e3", go straight to the correctly rounding parser
+// once their form is checked here; everything else (other scripts' digits, underscores, words, long texts) takes
+// the general way. Nothing when the text is not of that plain form.
+std::optional<double> parse_plain_ascii(QStringView text)
+{
+    constexpr qsizetype longest = 64;
+    if (text.size() > longest) return std::nullopt;
+    char ascii[longest];
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto at = [&](qsizetype k) { return k < n ? text[k].unicode() : char16_t(0); };
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && at(i) >= u'0' && at(i) <= u'9')
+            ++i;
+        return i - start;
+    };
+    const bool plus = at(0) == u'+';
+    if (at(0) == u'+' || at(0) == u'-') ++i;
+    qsizetype mantissa_digits = digits();
+    if (at(i) == u'.') {
+        ++i;
+        mantissa_digits += digits();
+    }
+    if (mantissa_digits == 0) return std::nullopt;
+    if (at(i) == u'e' || at(i) == u'E') {
+        ++i;
+        if (at(i) == u'+' || at(i) == u'-') ++i;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    for (qsizetype k = 0; k < n; ++k)
+        ascii[k] = static_cast<char>(text[k].unicode());
+    const char* const begin = ascii + (plus ? 1 : 0);
+    double value = 0;
+    const auto result = fast_float::from_chars(begin, ascii + n, value);
+    if (result.ec != std::errc() || result.ptr != ascii + n) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 std::optional<double> parse_value(QStringView text)
 {
+    if (const auto plain = parse_plain_ascii(trimmed_view(text))) return plain;
     AsciiReader in(trimmed_view(text));
     int c = in.get();
     bool negative = false;

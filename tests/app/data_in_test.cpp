@@ -1,5 +1,6 @@
 #include "support/app_fixture.h"
 
+#include "reports/atomic_file.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 
@@ -14,6 +15,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace da::testing {
 namespace {
@@ -234,6 +239,54 @@ TEST_F(DataInTest, TwoSheetWorkbookOpensTheColumnWindowOnTheFirstNumericColumn)
     EXPECT_EQ(last_message(), QStringLiteral("3 مقدار وارد شد."));
 }
 
+TEST_F(DataInTest, TheColumnWindowShowsInlineStringHeadersAndTexts)
+{
+    // pandas writes its texts as inline strings: the header names the column and the preview shows the names.
+    load(fixture("pandas.xlsx"));
+    ASSERT_TRUE(window_exists(app->column_choice_window()));
+    SecondaryWindow* window = app->column_choice_window().data();
+    auto* column = find_named<QComboBox>(window, QStringLiteral("column_choice"));
+    auto* preview = find_named<QListWidget>(window, QStringLiteral("column_preview"));
+    ASSERT_TRUE(column && preview);
+    EXPECT_EQ(column->itemText(0), QStringLiteral("A: نمره"));
+    EXPECT_EQ(column->itemText(1), QStringLiteral("B: نام"));
+    column->setCurrentIndex(1);
+    ASSERT_GE(preview->count(), 1);
+    EXPECT_EQ(preview->item(0)->text(), QStringLiteral("علی"));
+    find_named<QPushButton>(window, QStringLiteral("close_column_choice_window"))->click();
+    flush_deletions();
+}
+
+TEST_F(DataInTest, ACodePage1256TextSaysSoUnderTheSuccessMessage)
+{
+    load(fixture("invalid_utf8.csv"));
+    EXPECT_EQ(last_message(), QStringLiteral("3 مقدار وارد شد؛ 1 خانهٔ غیرعددی کنار گذاشته شد.") + u'\n' +
+                                  QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد."));
+    EXPECT_EQ(texts().mid(0, 3), (QStringList{"1", "2", "4"}));
+}
+
+#ifndef Q_OS_WIN
+TEST_F(DataInTest, SpecialFilesAreRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString json_pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(json_pipe).constData(), 0600), 0);
+    const std::pair<QString, QString> cases[] = {{pipe, not_a_regular_file_text()},
+                                                 {json_pipe, not_a_regular_file_text()},
+                                                 {QStringLiteral("/dev/zero"), not_a_regular_file_text()},
+                                                 {dir.path(), directory_path_text()}};
+    set_entry_texts({"1", "2"});
+    for (const auto& [path, description] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        load(path);
+        EXPECT_EQ(last_message(), QStringLiteral("خطا در بارگذاری داده‌ها: ") + description);
+        EXPECT_EQ(texts().mid(0, 2), (QStringList{"1", "2"}));
+    }
+}
+#endif
+
 TEST_F(DataInTest, BadSpreadsheetsShowTheLoadErrorAndLeaveTheGrid)
 {
     const std::vector<std::pair<const char*, QString>> cases = {
@@ -245,7 +298,7 @@ TEST_F(DataInTest, BadSpreadsheetsShowTheLoadErrorAndLeaveTheGrid)
         {"zip_bomb.xlsx",
          QStringLiteral(
              "محتوای فایل پس از باز شدن از 1024 مگابایت بیشتر می‌شود.")},
-        {"invalid_utf8.csv", QStringLiteral("متن فایل در سطر 3 با کدگذاری UTF-8 خوانا نیست.")},
+        {"bom_invalid_utf8.csv", QStringLiteral("متن فایل در سطر 3 با کدگذاری UTF-8 خوانا نیست.")},
     };
     set_entry_texts({"1", "2"});
     for (const auto& [name, description] : cases) {

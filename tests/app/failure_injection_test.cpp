@@ -25,15 +25,9 @@
 namespace da::testing {
 namespace {
 
-class FailureInjectionTest : public AppTest
+class FailureInjectionTest : public OutputAppTest
 {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        app->temp_files().set_directory(temp_dir.path());
-    }
-    QString out(const QString& name) const { return out_dir.filePath(name); }
     static void write(const QString& path, const QByteArray& bytes)
     {
         QFile file(path);
@@ -69,9 +63,6 @@ protected:
         EXPECT_EQ(messages[0].message_kind, MessageKind::Error);
         return messages[0].text;
     }
-
-    QTemporaryDir temp_dir;
-    QTemporaryDir out_dir;
 };
 
 TEST_F(FailureInjectionTest, SavingToAFullDeviceShowsTheErrorAndLeavesTheDeviceAlone)

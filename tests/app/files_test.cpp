@@ -108,6 +108,8 @@ TEST_F(FilesTest, FailedSavesShowTheirErrorAndLeaveThePreviousFile)
     const Case cases[] = {
         {"save_results_to_csv", path("missing/r.csv"), QStringLiteral("خطا در ذخیره فایل CSV: ")},
         {"save_results_to_csv", dir.path(), QStringLiteral("خطا در ذخیره فایل CSV: ")},
+        {"save_results_to_csv", path("missing/r.xlsx"), QStringLiteral("خطا در ذخیره فایل Excel: ")},
+        {"save_results_to_csv", path("old.csv/r.xlsx"), QStringLiteral("خطا در ذخیره فایل Excel: ")},
         {"save_data", path("missing/d.json"), QStringLiteral("خطا در ذخیره داده‌ها: ")},
         {"save_data", dir.path(), QStringLiteral("خطا در ذخیره داده‌ها: ")},
     };
@@ -126,6 +128,8 @@ TEST_F(FilesTest, FailedSavesShowTheirErrorAndLeaveThePreviousFile)
     EXPECT_EQ(read(path("old.csv")), "previous");
     EXPECT_EQ(read(path("old.json")), "previous");
     EXPECT_FALSE(QFile::exists(path("missing")));
+    // No temporary file is left beside the targets.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), (QStringList{"old.csv", "old.json"}));
 }
 
 TEST_F(FilesTest, DataRoundTripsThroughSaveAndLoad)

@@ -71,16 +71,9 @@ QString without_joiners(QString text)
     return text.remove(QChar(0x200C));
 }
 
-class ReportOutputsTest : public AppTest
+class ReportOutputsTest : public OutputAppTest
 {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        app->temp_files().set_directory(temp_dir.path());
-    }
-    QString out(const QString& name) const { return out_dir.filePath(name); }
-
     // Mean, median and outliers of three values.
     void calculate()
     {
@@ -102,7 +95,6 @@ protected:
         }
         return pairs;
     }
-    void open_word_export() { choose(QStringLiteral("open_word_export_window")); }
     QCheckBox* results_box() const
     {
         return find_named<QCheckBox>(app->word_export_window(), QStringLiteral("results_table_in_report"));
@@ -116,20 +108,10 @@ protected:
         prompts.answer(path);
         find_named<QPushButton>(app->word_export_window(), QStringLiteral("save_selected_plots_to_word"))->click();
     }
-    void show_charts(const QStringList& names)
-    {
-        choose(QStringLiteral("open_plot_selection_window"));
-        for (const QString& name : names)
-            find_named<QCheckBox>(app->plot_selection_window(), name)->setChecked(true);
-        find_named<QPushButton>(app->plot_selection_window(), QStringLiteral("show_selected_plots"))->click();
-    }
     QAction* chart_action(int chart, const QString& name) const
     {
         return find_named<QAction>(app->plot_canvases().at(std::size_t(chart)).figure.data(), name);
     }
-
-    QTemporaryDir temp_dir;
-    QTemporaryDir out_dir;
 };
 
 // Headings and a small table, then two charts six inches wide of 4.5 inches each, the first on the first page as

@@ -26,33 +26,18 @@ QString saved_without(int failed, int chosen)
 const QString header_title = QStringLiteral("نمودارهای تحلیل داده");
 const QString header_text = QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:");
 
-class ReportsTest : public AppTest
+class ReportsTest : public OutputAppTest
 {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        app->temp_files().set_directory(temp_dir.path());
-    }
-    QString out(const QString& name) const { return out_dir.filePath(name); }
-    bool temp_dir_is_empty() const { return QDir(temp_dir.path()).isEmpty(); }
-
     static void tick(QWidget* window, const QStringList& names)
     {
         for (const QString& name : names)
             find_named<QCheckBox>(window, name)->setChecked(true);
     }
-    void show_charts(const QStringList& names)
-    {
-        choose(QStringLiteral("open_plot_selection_window"));
-        tick(app->plot_selection_window(), names);
-        find_named<QPushButton>(app->plot_selection_window(), QStringLiteral("show_selected_plots"))->click();
-    }
     void press_save_in_chart_window()
     {
         find_named<QPushButton>(app->plot_window(), QStringLiteral("save_plots_to_word"))->click();
     }
-    void open_word_export() { choose(QStringLiteral("open_word_export_window")); }
     void press_save_in_word_export()
     {
         find_named<QPushButton>(app->word_export_window(), QStringLiteral("save_selected_plots_to_word"))->click();
@@ -81,9 +66,6 @@ protected:
         }
         EXPECT_EQ(actual, expected);
     }
-
-    QTemporaryDir temp_dir;
-    QTemporaryDir out_dir;
 };
 
 TEST_F(ReportsTest, ChartWindowReportHoldsTheHeaderAndEveryShownChart)

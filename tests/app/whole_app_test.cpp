@@ -20,13 +20,12 @@
 namespace da::testing {
 namespace {
 
-class WholeAppTest : public AppTest
+class WholeAppTest : public OutputAppTest
 {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        app->temp_files().set_directory(temp_dir.path());
+        OutputAppTest::SetUp();
         app->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app));
     }
@@ -67,9 +66,6 @@ protected:
         auto* item = app->result_tree()->topLevelItem(row);
         return {item->text(0), item->text(1), item->text(2), item->text(3)};
     }
-
-    QTemporaryDir temp_dir;
-    QTemporaryDir out_dir;
 };
 
 TEST_F(WholeAppTest, TypicalRoad)

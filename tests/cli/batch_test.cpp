@@ -16,6 +16,10 @@
 
 #include <vector>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace da {
 namespace {
 
@@ -235,6 +239,41 @@ TEST_F(BatchMode, InputFailuresExitWithThreeAndTheWindowsMessage)
     const ProcessRun pie =
         run_data_analyzer({"--stats", path("negative.json"), "--png", dir_.path(), "--charts", "Pie Chart"});
     EXPECT_TRUE(pie.err_text().endsWith(u'\n' + nothing_drawn + u'\n')) << pie.err.toStdString();
+}
+
+#ifndef Q_OS_WIN
+TEST_F(BatchMode, SpecialFilesAreRefusedAtOnce)
+{
+    // A named pipe without a writer would block whoever opens it: the run ends at once with the window's message.
+    const QString pipe = path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = path(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::pair<QString, QString> cases[] = {
+        {pipe, QStringLiteral("این فایل یک فایل معمولی نیست.")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("این فایل یک فایل معمولی نیست.")},
+        {folder, QStringLiteral("این مسیر یک پوشه است، نه فایل.")}};
+    for (const auto& [input, description] : cases) {
+        SCOPED_TRACE(input.toStdString());
+        const ProcessRun run = run_data_analyzer({"--stats", input});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err_text(), with(load_error, "error", description) + u'\n');
+    }
+}
+#endif
+
+TEST_F(BatchMode, ExcelsTextFilesReadWithTheirCodePageSaid)
+{
+    // Excel's "CSV" on a Persian Windows: code page 1256, CR LF, quoted fields; the marks are 12, 17.5, -3, 1e3.
+    const QString csv = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/excel_cp1256.csv");
+    const ProcessRun run = run_data_analyzer({"--stats", csv, "--column", "B", "--options", "17,20"});
+    EXPECT_EQ(run.status, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
+    EXPECT_EQ(lines[1].section(u',', 1), QStringLiteral("4"));
+    EXPECT_EQ(lines[2].section(u',', 1), QStringLiteral("1026.50"));
+    EXPECT_EQ(run.err_text(), with(with(imported_with_left_out, "n", "4"), "m", "1") + u'\n' +
+                                  QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.") + u'\n');
 }
 
 TEST_F(BatchMode, AFailedOutputLeavesEveryTargetAsItWasAndExitsWithFour)

@@ -62,7 +62,7 @@ TEST(DataFileFormat, SaveAndLoadRoundTrip)
                                         std::nan(""),
                                         std::numeric_limits<double>::infinity(),
                                         -std::numeric_limits<double>::infinity()};
-    da::save_data_file(path, values);
+    da::write_file_atomically(path, da::format_data_file(values));
     EXPECT_EQ(da::read_whole_file(path), da::format_data_file(values));
     const Items expected = {"1.0",
                             "-2.5",
@@ -76,7 +76,6 @@ TEST(DataFileFormat, SaveAndLoadRoundTrip)
                             "inf",
                             "-inf"};
     EXPECT_EQ(da::load_data_file_items(path), expected);
-    EXPECT_THROW(da::save_data_file(dir.filePath("missing/data.json"), values), da::FileError);
     EXPECT_THROW(da::load_data_file_items(dir.filePath("absent.json")), da::FileError);
 }
 

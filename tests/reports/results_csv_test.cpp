@@ -49,21 +49,4 @@ TEST(ResultsCsv, ExactBytes)
     }
 }
 
-TEST(ResultsCsv, SaveWritesTheBytesAndFailsCleanly)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("results.csv");
-    da::save_results_csv(path, table_of({{QStringLiteral("داده‌ها"), "2.00"}}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray written = file.readAll();
-    file.close();
-    // UTF-8 without a byte-order mark.
-    EXPECT_EQ(written, QStringLiteral("نام,مقدار\r\nداده‌ها,2.00\r\n").toUtf8());
-
-    EXPECT_THROW(da::save_results_csv(path + "/inside", {}), da::FileError);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), written);
-}
-
 } // namespace

@@ -52,7 +52,7 @@ TEST(ResultsXlsx, NumbersWholeWithTheTablesDecimalsEveryOtherTextAsText)
         {"negative zero", da::result_cell(da::Fixed2{-0.001})},
         {"long", da::result_cell(da::Fixed2{12345678901234567.0})},
     });
-    da::save_results_xlsx(path, table);
+    da::write_file_atomically(path, da::format_results_xlsx(table));
     const QJsonObject book = read_back(path);
     EXPECT_EQ(book["sheets"].toArray(), QJsonArray{QStringLiteral("نتایج")});
     EXPECT_TRUE(book["rtl"].toBool());
@@ -160,7 +160,7 @@ TEST(ResultsXlsx, LibreOfficeShowsTheTablesTexts)
         {"list", da::result_cell(std::vector<double>{1, 2.5})},
         {"formula", da::text_cell("=1+1")},
     });
-    da::save_results_xlsx(path, table);
+    da::write_file_atomically(path, da::format_results_xlsx(table));
     const da::testing::ClientRun office = da::testing::run_client(
         "soffice",
         {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"), "--convert-to",
@@ -174,26 +174,6 @@ TEST(ResultsXlsx, LibreOfficeShowsTheTablesTexts)
     for (const auto& row : table.rows)
         expected += quoted(row[0].text) + u',' + (row[1].number ? row[1].text : quoted(row[1].text)) + u'\n';
     EXPECT_EQ(QString::fromUtf8(shown.readAll()), expected);
-}
-
-TEST(ResultsXlsx, FailedSaveKeepsThePreviousFileAndLeavesNothingBehind)
-{
-    QTemporaryDir dir;
-    const QString existing = dir.filePath("kept.xlsx");
-    {
-        QFile file(existing);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("previous");
-    }
-    for (const QString& target : {dir.filePath("missing/r.xlsx"), dir.path(), QStringLiteral("/dev/full")}) {
-        SCOPED_TRACE(target.toStdString());
-        if (target == "/dev/full" && !QFile::exists(target)) continue;
-        EXPECT_THROW(da::save_results_xlsx(target, da::ResultsTable{}), da::FileError);
-    }
-    QFile file(existing);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "previous");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"kept.xlsx"});
 }
 
 } // namespace

@@ -2,11 +2,16 @@
 
 #include "reports/atomic_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace da {
 namespace {
@@ -35,7 +40,9 @@ TEST(SpreadsheetImport, OneColumnWorkbookGivesRoundTripTextsAndCachedFormulaValu
 
 TEST(SpreadsheetImport, TwoSheetsInXlsxAndOdsGiveTheSameColumns)
 {
-    for (const char* name : {"two_sheets.xlsx", "two_sheets.ods"}) {
+    // openpyxl's own file names its parts by absolute paths ("/xl/worksheets/sheet1.xml") and holds its texts as
+    // inline strings; it reads as LibreOffice's copies do.
+    for (const char* name : {"two_sheets.xlsx", "two_sheets.ods", "two_sheets_openpyxl.xlsx"}) {
         SCOPED_TRACE(name);
         const auto sheets = read_spreadsheet_file(fixture(name));
         ASSERT_EQ(sheets.size(), 2u);
@@ -56,20 +63,130 @@ TEST(SpreadsheetImport, TwoSheetsInXlsxAndOdsGiveTheSameColumns)
     }
 }
 
-TEST(SpreadsheetImport, AWorkbookWhoseRelationshipsUseAbsolutePathsGivesItsNumbers)
+TEST(SpreadsheetImport, InlineStringsReadAsSharedStringsDo)
 {
-    // openpyxl names the sheets' parts "/xl/worksheets/sheet1.xml"; its texts are inline strings, which liborcus
-    // leaves out, so only the numbers come through.
-    const auto sheets = read_spreadsheet_file(fixture("two_sheets_openpyxl.xlsx"));
-    ASSERT_EQ(sheets.size(), 2u);
-    EXPECT_EQ(sheets[0].name, QStringLiteral("الف"));
-    QStringList numbers;
-    for (const auto& column : sheets[0].columns)
-        numbers += items_of(column);
-    EXPECT_EQ(numbers, (QStringList{"10.0", "20.25", "30.0", "40.0"}));
-    ASSERT_EQ(sheets[1].columns.size(), 1u);
-    EXPECT_EQ(items_of(sheets[1].columns[0]), (QStringList{"7.0", "8.0", "9.0"}));
+    // pandas and openpyxl write every text as an inline string; openpyxl writes formulas without their values.
+    const auto pandas = read_spreadsheet_file(fixture("pandas.xlsx"));
+    ASSERT_EQ(pandas[0].columns.size(), 2u);
+    EXPECT_EQ(pandas[0].columns[0].header, QStringLiteral("نمره"));
+    EXPECT_EQ(items_of(pandas[0].columns[0]), (QStringList{"12.0", "15.5", u"۱۷.۵"_qs}));
+    EXPECT_EQ(pandas[0].columns[0].left_out, 1u); // "abc"
+    EXPECT_EQ(pandas[0].columns[1].header, QStringLiteral("نام"));
+    EXPECT_EQ(QStringList(pandas[0].columns[1].first_rows.begin(), pandas[0].columns[1].first_rows.end()),
+              (QStringList{u"علی"_qs, u"رضا"_qs, u"مینا"_qs, u"سارا"_qs}));
+
+    const auto openpyxl = read_spreadsheet_file(fixture("openpyxl_cells.xlsx"));
+    ASSERT_EQ(openpyxl[0].columns.size(), 2u);
+    const ImportedColumn& marks = openpyxl[0].columns[0];
+    EXPECT_EQ(marks.header, QStringLiteral("نمره"));
+    EXPECT_EQ(items_of(marks), (QStringList{"12.0", u"۱۷.۵"_qs, "1234.5", u"۱۱"_qs}));
+    EXPECT_EQ(marks.left_out, 3u); // the formula without a value, TRUE and the empty cell
+    EXPECT_EQ(openpyxl[0].columns[1].header, QStringLiteral("نام"));
 }
+
+TEST(SpreadsheetImport, ErrorsBooleansAndDatesAreNoNumbers)
+{
+    // LibreOffice's recalculated formulas: 4, =A2*2 (8), #DIV/0!, #N/A, TRUE, a date, a date and time, a time,
+    // 0.25 as a percentage, 1.5 as "0.000", 45000 as "yyyy/mm/dd", 0.5 as "[h]:mm", 2.5 as '0.0" kg"' and a
+    // formula giving the text "12".
+    // In its OpenDocument file LibreOffice stores the result of =TRUE() as the number 1 (its booleans are numbers
+    // with a format), so that one reads as 1.
+    const struct
+    {
+        const char* name;
+        QStringList items;
+        std::size_t left_out;
+    } cases[] = {{"libreoffice_cells.xlsx", {"4.0", "8.0", "0.25", "1.5", "2.5", "12"}, 8},
+                 {"libreoffice_cells.ods", {"4.0", "8.0", "1.0", "0.25", "1.5", "2.5", "12"}, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sheets = read_spreadsheet_file(fixture(c.name));
+        ASSERT_EQ(sheets[0].columns.size(), 1u);
+        const ImportedColumn& column = sheets[0].columns[0];
+        EXPECT_EQ(column.header, QStringLiteral("مقدار"));
+        EXPECT_EQ(items_of(column), c.items);
+        EXPECT_EQ(column.left_out, c.left_out);
+    }
+}
+
+TEST(SpreadsheetImport, TextFilesAsExcelWritesThem)
+{
+    // The same table in Excel's "CSV" (code page 1256), "Unicode Text" (UTF-16 with tabs) and "CSV UTF-8", and in
+    // big-endian UTF-16: CR LF line ends, quoted fields holding the delimiter, doubled quotes and a line break.
+    // Code page 1256 has no Persian yeh, so its texts hold the Arabic one.
+    const QString windows_1256 = QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.");
+    const struct
+    {
+        const char* name;
+        bool arabic_yeh;
+    } cases[] = {
+        {"excel_cp1256.csv", true}, {"excel_unicode.txt", false}, {"excel_utf8.csv", false}, {"utf16_be.txt", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto yeh = [&c](QString text) { return c.arabic_yeh ? text.replace(u'ی', u'ي') : text; };
+        const auto sheets = read_spreadsheet_file(fixture(c.name));
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(sheets[0].notice, c.arabic_yeh ? windows_1256 : QString());
+        ASSERT_EQ(sheets[0].columns.size(), 3u);
+        const auto& columns = sheets[0].columns;
+        EXPECT_EQ(columns[0].header, QStringLiteral("نام"));
+        EXPECT_EQ(columns[1].header, QStringLiteral("نمره"));
+        EXPECT_EQ(items_of(columns[1]), (QStringList{"12", "17.5", "-3", "1e3"}));
+        EXPECT_EQ(columns[1].left_out, 1u);
+        EXPECT_EQ(columns[2].header, yeh(QStringLiteral("یادداشت")));
+        EXPECT_EQ(QStringList(columns[2].first_rows.begin(), columns[2].first_rows.end()),
+                  (QStringList{yeh(u"خوب, دقیق"_qs), u"گفت \"بله\""_qs, u"دو\r\nخط"_qs, yeh(u"خالی"_qs)}));
+        EXPECT_EQ(columns[2].left_out, 4u);
+    }
+}
+
+TEST(SpreadsheetImport, TextFilesReadWhateverTheirLineEnds)
+{
+    // A quoted last field before CR LF (liborcus' CSV parser stops there), and CR alone as the line end.
+    const auto quoted = read_spreadsheet_file(fixture("quoted_crlf.csv"));
+    ASSERT_EQ(quoted[0].columns.size(), 2u);
+    EXPECT_EQ(quoted[0].columns[0].header, QStringLiteral("a"));
+    EXPECT_EQ(quoted[0].columns[1].header, QStringLiteral("b"));
+    EXPECT_EQ(items_of(quoted[0].columns[1]), (QStringList{"12"}));
+    const auto cr = read_spreadsheet_file(fixture("cr_only.csv"));
+    ASSERT_EQ(cr[0].columns.size(), 1u);
+    EXPECT_EQ(cr[0].columns[0].header, QStringLiteral("value"));
+    EXPECT_EQ(items_of(cr[0].columns[0]), (QStringList{"1.5", "2"}));
+    EXPECT_EQ(cr[0].columns[0].left_out, 1u); // the blank line
+    // Bytes that are not UTF-8 without a byte-order mark are code page 1256: 0xFF is "ے".
+    const auto invalid = read_spreadsheet_file(fixture("invalid_utf8.csv"));
+    EXPECT_EQ(items_of(invalid[0].columns[0]), (QStringList{"1", "2", "4"}));
+    EXPECT_EQ(invalid[0].columns[0].first_rows[2], u"3ے"_qs);
+    EXPECT_FALSE(invalid[0].notice.isEmpty());
+}
+
+#ifndef Q_OS_WIN
+TEST(SpreadsheetImport, OnlyRegularFilesAreOpened)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Without a writer on the pipe, opening it would wait for ever: the name decides, and the reading refuses.
+    EXPECT_TRUE(is_spreadsheet_file(pipe));
+    EXPECT_TRUE(is_spreadsheet_file(folder));
+    EXPECT_FALSE(is_spreadsheet_file(QStringLiteral("/dev/zero")));
+    const std::pair<QString, QString> cases[] = {{pipe, not_a_regular_file_text()},
+                                                 {QStringLiteral("/dev/zero"), not_a_regular_file_text()},
+                                                 {folder, directory_path_text()}};
+    for (const auto& [path, description] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            read_spreadsheet_file(path);
+            ADD_FAILURE() << "no error";
+        } catch (const FileRefused& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), description);
+        }
+    }
+    EXPECT_EQ(directory_path_text(), QStringLiteral("این مسیر یک پوشه است، نه فایل."));
+}
+#endif
 
 TEST(SpreadsheetImport, DelimitedTextChoosesItsDelimiterAndTakesATextHeader)
 {
@@ -99,7 +216,7 @@ TEST(SpreadsheetImport, BadFilesAreRefusedWithADescription)
         {"zip_bomb.xlsx",
          QStringLiteral(
              "محتوای فایل پس از باز شدن از 1024 مگابایت بیشتر می‌شود.")},
-        {"invalid_utf8.csv", QStringLiteral("متن فایل در سطر 3 با کدگذاری UTF-8 خوانا نیست.")},
+        {"bom_invalid_utf8.csv", QStringLiteral("متن فایل در سطر 3 با کدگذاری UTF-8 خوانا نیست.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

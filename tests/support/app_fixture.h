@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,23 @@ protected:
     ScriptedPrompts prompts;
     RecordingConsole console;
     QPointer<DataAnalyzerApp> app;
+};
+
+// A main window whose commands write files: report pictures go to a temporary folder of the test's own, and the
+// files chosen in save dialogs to another.
+class OutputAppTest : public AppTest
+{
+protected:
+    void SetUp() override;
+
+    QString out(const QString& name) const { return out_dir.filePath(name); }
+    bool temp_dir_is_empty() const;
+    // Ticks the named charts in the selection window and shows them in the chart window.
+    void show_charts(const QStringList& names);
+    void open_word_export() { choose(QStringLiteral("open_word_export_window")); }
+
+    QTemporaryDir temp_dir;
+    QTemporaryDir out_dir;
 };
 
 } // namespace da::testing
