@@ -115,7 +115,7 @@ TEST(ResultsXlsx, AListTooLongForACellGetsASheetOfItsOwn)
         {"count", da::result_cell(da::Count{6000})},
     });
     ASSERT_GT(table.rows[0][1].text.size(), 32767);
-    da::save_results_xlsx(path, table);
+    da::write_file_atomically(path, da::format_results_xlsx(table));
     const QJsonObject book = read_back(path);
     EXPECT_EQ(book["sheets"].toArray(), (QJsonArray{QStringLiteral("نتایج"), sheet}));
     const QJsonArray rows = book["rows"].toArray();
