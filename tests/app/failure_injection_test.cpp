@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <functional>
+
 #if defined(Q_OS_UNIX)
 #include <csignal>
 #include <sys/resource.h>
@@ -28,6 +30,29 @@ namespace {
 class FailureInjectionTest : public OutputAppTest
 {
 protected:
+    void fill_5000_entries()
+    {
+        app->create_entries(5000);
+        QStringList values;
+        for (int i = 0; i < 5000; ++i)
+            values << QString::number(i * 1.25);
+        set_entry_texts(values);
+    }
+#if defined(Q_OS_UNIX)
+    // Runs `work` with files limited to `bytes`: every write beyond fails as on a full disk.
+    static void with_file_size_limit(rlim_t bytes, const std::function<void()>& work)
+    {
+        rlimit old_limit{};
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_limit;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+        work();
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+    }
+#endif
     static void write(const QString& path, const QByteArray& bytes)
     {
         QFile file(path);
@@ -99,21 +124,9 @@ TEST_F(FailureInjectionTest, AFileSystemThatFillsUpKeepsThePreviousFile)
 {
     // A file size limit makes every write beyond it fail as on a full disk.
     write(out("values.json"), "[1.0]");
-    app->create_entries(5000);
-    QStringList values;
-    for (int i = 0; i < 5000; ++i)
-        values << QString::number(i * 1.25);
-    set_entry_texts(values);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
+    fill_5000_entries();
     prompts.answer(out("values.json"));
-    app->save_data();
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    with_file_size_limit(4096, [&] { app->save_data(); });
     EXPECT_TRUE(only_error().startsWith(QStringLiteral("خطا در ذخیره داده‌ها: ")));
     EXPECT_EQ(read(out("values.json")), "[1.0]");
     EXPECT_EQ(QDir(out_dir.path()).entryList(QDir::Files), QStringList{"values.json"}) << "no partial file left";
@@ -122,24 +135,12 @@ TEST_F(FailureInjectionTest, AFileSystemThatFillsUpKeepsThePreviousFile)
 TEST_F(FailureInjectionTest, AWorkbookTheLibraryCannotFinishIsToldInPersianWithItsTextOnTheConsole)
 {
     // The workbook library writes its parts to a temporary folder: the file size limit stops it there.
-    app->create_entries(5000);
-    QStringList values;
-    for (int i = 0; i < 5000; ++i)
-        values << QString::number(i * 1.25);
-    set_entry_texts(values);
+    fill_5000_entries();
     app->open_analysis_selection_window();
     app->confirm_and_calculate();
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 2048;
-    setrlimit(RLIMIT_FSIZE, &small);
     prompts.clear();
     prompts.answer(out("results.xlsx"));
-    app->save_results_to_csv();
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    with_file_size_limit(2048, [&] { app->save_results_to_csv(); });
     EXPECT_EQ(only_error(), QStringLiteral("خطا در ذخیره فایل Excel: فایل Excel ساخته نشد."));
     ASSERT_EQ(console.lines().size(), 1);
     EXPECT_TRUE(console.lines()[0].startsWith(QStringLiteral("خطا در ذخیره فایل Excel: cannot write the workbook")))

@@ -46,6 +46,13 @@ QByteArray run_program(const QString& program, const QStringList& arguments)
     return process.readAllStandardOutput();
 }
 
+// What python-docx reads of a Word file: its blocks in order and its tables (see read_docx_tables.py).
+QJsonObject docx_tables(const QString& path)
+{
+    return QJsonDocument::fromJson(run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", path}))
+        .object();
+}
+
 // pdfinfo's lines with their runs of spaces made single.
 QString pdf_info(const QString& path)
 {
@@ -131,10 +138,7 @@ TEST_F(ReportOutputsTest, ResultsTableGoesIntoTheWordReportAsARightToLeftTable)
     calculate();
     save_word_export(out("with.docx"), {"Histogram"}, true);
     EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل Word با موفقیت ذخیره شد."));
-    const QJsonObject report =
-        QJsonDocument::fromJson(
-            run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", out("with.docx")}))
-            .object();
+    const QJsonObject report = docx_tables(out("with.docx"));
     const QJsonArray body = report["body"].toArray();
     ASSERT_GE(body.size(), 6);
     EXPECT_TRUE(body[2].toString().startsWith(QStringLiteral("p:Normal:داده‌ها: ")));
@@ -175,10 +179,7 @@ TEST_F(ReportOutputsTest, ResultsTableGoesIntoTheWordReportAsARightToLeftTable)
     app->word_export_window()->close();
     flush_deletions();
     save_word_export(out("without.docx"), {"Histogram"}, false);
-    const QJsonObject plain =
-        QJsonDocument::fromJson(
-            run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", out("without.docx")}))
-            .object();
+    const QJsonObject plain = docx_tables(out("without.docx"));
     EXPECT_TRUE(plain["tables"].toArray().isEmpty());
 }
 
@@ -200,10 +201,7 @@ TEST_F(ReportOutputsTest, ResultsOfChangedEntriesAreFadedAndTheReportComputesIts
     // The report's table is that of the data it prints, not the old one the window still shows.
     save_word_export(out("changed.docx"), {"Histogram"}, true);
     EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل Word با موفقیت ذخیره شد."));
-    const QJsonObject report =
-        QJsonDocument::fromJson(
-            run_program("/usr/bin/python3", {DA_TEST_DATA_DIR "/read_docx_tables.py", out("changed.docx")}))
-            .object();
+    const QJsonObject report = docx_tables(out("changed.docx"));
     const QString data_line = report["body"][2].toString();
     const QString prefix = QStringLiteral("p:Normal:داده‌ها: [");
     ASSERT_TRUE(data_line.startsWith(prefix) && data_line.endsWith(u']')) << data_line.toStdString();
