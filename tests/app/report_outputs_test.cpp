@@ -353,12 +353,16 @@ TEST_F(ReportOutputsTest, AChartSavesAsPngSvgAndPdfAndCopiesToTheClipboard)
     set_entry_texts({"3", "-1", "4", "4"});
     show_charts({"Histogram", "Line Plot"});
     ASSERT_EQ(app->plot_canvases().size(), 2u);
+    // The chart window's layout settles before the figure is measured: the saves handle events while they work.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     QAction* save = chart_action(1, "save_chart_image");
     ASSERT_TRUE(save);
     EXPECT_EQ(save->text(), QStringLiteral("ذخیره تصویر…"));
     EXPECT_EQ(app->plot_canvases()[1].figure->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCustomPlot& figure = *app->plot_canvases()[1].figure;
     const QImage rendered = render_chart_image(figure);
+    const QSize figure_size = figure.size();
 
     for (const char* name : {"chart.png", "chart.svg", "chart.pdf"}) {
         prompts.answer(out(name));
@@ -382,14 +386,14 @@ TEST_F(ReportOutputsTest, AChartSavesAsPngSvgAndPdfAndCopiesToTheClipboard)
     // whole pixels, and the PDF page in whole points.
     run_program(QStringLiteral("rsvg-convert"), {"-d", "100", "-p", "100", out("chart.svg"), "-o", out("svg.png")});
     const QSize drawn = QImage(out("svg.png")).size();
-    EXPECT_NEAR(drawn.width(), figure.width(), 1);
-    EXPECT_NEAR(drawn.height(), figure.height(), 1);
+    EXPECT_NEAR(drawn.width(), figure_size.width(), 1);
+    EXPECT_NEAR(drawn.height(), figure_size.height(), 1);
     const QString info = pdf_info(out("chart.pdf"));
     const QRegularExpressionMatch page =
         QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(info);
     ASSERT_TRUE(page.hasMatch()) << info.toStdString();
-    EXPECT_NEAR(page.captured(1).toDouble(), figure.width() * 72 / 100.0, 0.5) << info.toStdString();
-    EXPECT_NEAR(page.captured(2).toDouble(), figure.height() * 72 / 100.0, 0.5) << info.toStdString();
+    EXPECT_NEAR(page.captured(1).toDouble(), figure_size.width() * 72 / 100.0, 0.5) << info.toStdString();
+    EXPECT_NEAR(page.captured(2).toDouble(), figure_size.height() * 72 / 100.0, 0.5) << info.toStdString();
     EXPECT_TRUE(pdf_text(out("chart.pdf")).contains(QStringLiteral("Line Plot"))) << "text stays text";
 
     QApplication::clipboard()->clear();
