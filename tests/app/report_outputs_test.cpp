@@ -8,6 +8,7 @@
 #include "analysis/results_table.h"
 #include "charts/ui/chart_export.h"
 #include "reports/temp_files.h"
+#include "support/run_client.h"
 #include "values/ui/entry_model.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -37,13 +37,8 @@ namespace {
 // Runs a program and gives its standard output; fails the test when it does not end well.
 QByteArray run_program(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
+    const ClientRun run = run_client(program, arguments);
+    return run.ok() ? run.out : QByteArray();
 }
 
 // What python-docx reads of a Word file: its blocks in order and its tables (see read_docx_tables.py).

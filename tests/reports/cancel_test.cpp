@@ -4,11 +4,11 @@
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
 #include "reports/spreadsheet_import.h"
+#include "support/run_client.h"
 #include "values/progress.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,10 +22,7 @@ namespace {
 // Writes a file with Python: `code` gets the path as sys.argv[1].
 void python_writes(const QString& code, const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), code, path});
-    ASSERT_TRUE(python.waitForFinished(120000)) << "python did not finish";
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    ASSERT_TRUE(testing::run_client(testing::system_python, {QStringLiteral("-c"), code, path}).ok());
 }
 
 // Runs `work` with a token cancelled once the fraction reaches one half; returns the fractions seen.

@@ -1,5 +1,6 @@
 #include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
+#include "support/run_client.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,13 +51,10 @@ void PrintTo(const Block& block, std::ostream* os)
 // What python-docx, an independent reader, makes of the file.
 QJsonObject read_back(const QString& docx_path)
 {
-    QProcess python;
-    python.start("/usr/bin/python3", {QStringLiteral(DA_TEST_DATA_DIR "/read_docx.py"), docx_path});
-    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        ADD_FAILURE() << "python-docx could not read the document: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const da::testing::ClientRun python = da::testing::run_client(
+        da::testing::system_python, {QStringLiteral(DA_TEST_DATA_DIR "/read_docx.py"), docx_path});
+    if (!python.ok()) return {};
+    return QJsonDocument::fromJson(python.out).object();
 }
 
 std::vector<Block> blocks_of(const QJsonObject& report)
