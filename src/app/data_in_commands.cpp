@@ -35,8 +35,6 @@ namespace da {
 
 namespace {
 
-const FileFilter all_files{QStringLiteral("All files"), QStringLiteral("*.*")};
-const FileFilter json_files{QStringLiteral("JSON files"), QStringLiteral("*.json")};
 const FileFilter spreadsheet_files{QStringLiteral("Spreadsheets"), QStringLiteral("*.xlsx *.ods *.csv *.tsv *.txt")};
 // First and so selected: every file the load reads, whichever kind the user came with.
 const FileFilter data_files{QStringLiteral("Data files"), QStringLiteral("*.json *.xlsx *.ods *.csv *.tsv *.txt")};
@@ -168,7 +166,8 @@ void DataInCommands::redo_grid_change()
 
 void DataInCommands::load_data()
 {
-    const auto path = app_.prompts().open_file_name(&app_, {data_files, json_files, spreadsheet_files, all_files});
+    const auto path =
+        app_.prompts().open_file_name(&app_, {data_files, json_files_filter(), spreadsheet_files, all_files_filter()});
     if (!path) return;
     open_data_file(*path);
 }

@@ -22,10 +22,8 @@ namespace da {
 
 namespace {
 
-const FileFilter all_files{QStringLiteral("All files"), QStringLiteral("*.*")};
 const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
 const FileFilter xlsx_files{QStringLiteral("Excel workbooks"), QStringLiteral("*.xlsx")};
-const FileFilter json_files{QStringLiteral("JSON files"), QStringLiteral("*.json")};
 
 QString described_failure()
 {
@@ -39,7 +37,8 @@ FileCommands::FileCommands(DataAnalyzerApp& app) : app_(app) {}
 void FileCommands::save_results_to_csv()
 {
     Prompts& prompts = app_.prompts();
-    const auto path = prompts.save_file_name(&app_, {csv_files, xlsx_files, all_files}, QStringLiteral(".csv"));
+    const auto path =
+        prompts.save_file_name(&app_, {csv_files, xlsx_files, all_files_filter()}, QStringLiteral(".csv"));
     if (!path) return;
     const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
     const ResultsTable table = results_table(app_.results());
@@ -70,7 +69,7 @@ void FileCommands::save_results_to_csv()
 void FileCommands::save_data()
 {
     Prompts& prompts = app_.prompts();
-    const auto path = prompts.save_file_name(&app_, {json_files, all_files}, QStringLiteral(".json"));
+    const auto path = prompts.save_file_name(&app_, {json_files_filter(), all_files_filter()}, QStringLiteral(".json"));
     if (!path) return;
     app_.close_entry_editor();
     try {

@@ -13,6 +13,16 @@ namespace da {
 
 void Prompts::long_work_begun(Progress&, QDialog&) {}
 
+FileFilter all_files_filter()
+{
+    return {QStringLiteral("All files"), QStringLiteral("*.*")};
+}
+
+FileFilter json_files_filter()
+{
+    return {QStringLiteral("JSON files"), QStringLiteral("*.json")};
+}
+
 QString message_title(MessageKind kind)
 {
     switch (kind) {

@@ -54,6 +54,10 @@ public:
 // The titles of the three kinds of box.
 QString message_title(MessageKind kind);
 
+// The filters the load and save dialogs share: every file, and the data file.
+FileFilter all_files_filter();
+FileFilter json_files_filter();
+
 // The folder last used for a kind of file (named by its first filter), kept across runs in the user's settings;
 // empty when none is known.
 QString remembered_folder(const std::vector<FileFilter>& filters);
