@@ -18,6 +18,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,87 @@ QString corrupt_text()
 {
     return QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.");
 }
+
+// Excel's own limits: a sheet's rows and columns (XFD), and a cell's text.
+constexpr std::uint32_t sheet_rows = 1'048'576;
+constexpr std::uint32_t sheet_columns = 16'384;
+constexpr std::size_t max_cell_text = 32'767;
+
+[[noreturn]] void refuse_long_text()
+{
+    refuse(
+        QStringLiteral("خانه‌ای از فایل بیش از %1 نویسه متن دارد.").arg(max_cell_text));
+}
+
+// Whether UTF-8 text holds more characters than a cell may; a character takes one to four bytes.
+bool is_too_long_text(std::string_view text)
+{
+    if (text.size() <= max_cell_text) return false;
+    if (text.size() > 4 * max_cell_text) return true;
+    const auto characters = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return characters > max_cell_text;
+}
+
+// A cell's text as a value: imported files hold measurements, so a text that reads as NaN or an infinity is no
+// value (typed entries read it, the file's cell is left out).
+std::optional<double> finite_value(QStringView text)
+{
+    const std::optional<double> value = parse_value(text);
+    if (value && std::isfinite(*value)) return value;
+    return std::nullopt;
+}
+
+// A stored number's text read whole as a plain finite number; nothing for other texts (1e999, abc), of which
+// liborcus would read some prefix.
+std::optional<double> plain_finite_number(std::string_view text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error == std::errc() && stop == end && std::isfinite(value)) return value;
+    return std::nullopt;
+}
+
+// liborcus reads a number's text by gathering its digits in a double and dividing by a power of ten: exact for
+// at most 15 digits without an exponent, a unit in the last place off for about a fifth of the 17-digit texts
+// that LibreOffice, openpyxl and pandas write.
+bool liborcus_reads_exactly(std::string_view text)
+{
+    std::size_t digits = 0;
+    bool point = false;
+    for (std::size_t i = text.starts_with('-') ? 1 : 0; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            ++digits;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0 && digits <= 15;
+}
+
+// Numbers liborcus would not read exactly, given to it as stand-ins: integers from 2^52 on, which it reads exactly
+// and which no text of 15 digits reaches. A stand-in read back gives the number the file holds.
+class ExactNumbers
+{
+public:
+    QByteArray stand_in(double value)
+    {
+        values_.push_back(value);
+        return QByteArray::number(static_cast<qint64>(values_.size() - 1) + (qint64(1) << 52));
+    }
+    double resolve(double read) const
+    {
+        constexpr double base = 4503599627370496.0; // 2^52
+        if (read < base || read >= 2 * base) return read;
+        const auto index = static_cast<std::size_t>(read - base);
+        return index < values_.size() ? values_[index] : read;
+    }
+
+private:
+    std::vector<double> values_;
+};
 
 // Runs a liborcus parse: whatever liborcus throws means a damaged file, except our own refusals and running out of
 // memory, which says nothing about the file.
@@ -104,6 +186,7 @@ struct RawWorkbook
     // cost two growing arrays rather than a million allocations.
     std::string string_bytes;
     std::vector<std::size_t> string_ends;
+    ExactNumbers exact_numbers;
     std::size_t cell_count = 0;
     // The token of the reading and a guess of the cells to come, from the file's size: reading the cells makes the
     // fraction go from read_share to arrange_start.
@@ -125,6 +208,7 @@ struct RawWorkbook
     }
     std::uint32_t add_string(std::string_view text)
     {
+        if (is_too_long_text(text)) refuse_long_text();
         string_bytes.append(text);
         string_ends.push_back(string_bytes.size());
         return static_cast<std::uint32_t>(string_ends.size() - 1);
@@ -144,7 +228,11 @@ public:
     void set_segment_font_name(std::string_view) override {}
     void set_segment_font_size(double) override {}
     void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
-    void append_segment(std::string_view s) override { segments_.append(s); }
+    void append_segment(std::string_view s) override
+    {
+        if (segments_.size() + s.size() > 4 * max_cell_text) refuse_long_text();
+        segments_.append(s);
+    }
     size_t commit_segments() override
     {
         const auto index = book_.add_string(segments_);
@@ -312,8 +400,8 @@ public:
     {
         // A formula stored without its value (openpyxl writes them so) comes as NaN: no value was ever computed.
         if (std::isnan(value)) return;
-        cell_.kind = RawCell::Kind::Number;
-        cell_.number = value;
+        cell_.kind = std::isfinite(value) ? RawCell::Kind::Number : RawCell::Kind::Other;
+        cell_.number = book_.exact_numbers.resolve(value);
     }
     void set_result_bool(bool) override { cell_.kind = RawCell::Kind::Other; }
     void set_result_empty() override { cell_.kind = RawCell::Kind::Other; }
@@ -341,7 +429,8 @@ public:
     }
     void set_value(ss::row_t row, ss::col_t col, double value) override
     {
-        add(row, col, RawCell::Kind::Number, value, 0);
+        add(row, col, std::isfinite(value) ? RawCell::Kind::Number : RawCell::Kind::Other,
+            book_.exact_numbers.resolve(value), 0);
     }
     void set_bool(ss::row_t row, ss::col_t col, bool) override { add(row, col, RawCell::Kind::Other, 0, 0); }
     void set_date_time(ss::row_t row, ss::col_t col, int, int, int, int, int, double) override
@@ -363,6 +452,9 @@ private:
     void add(ss::row_t row, ss::col_t col, RawCell::Kind kind, double number, std::uint32_t text)
     {
         if (row < 0 || col < 0) return;
+        // A cell beyond Excel's own sheet is no cell any program wrote; its column would cost memory for every
+        // column before it.
+        if (row >= ss::row_t(sheet_rows) || col >= ss::col_t(sheet_columns)) refuse(corrupt_text());
         book_.add(index_,
                   RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), kind, number, text});
     }
@@ -382,13 +474,15 @@ public:
         std::size_t i = 0;
         if (i < address.size() && address[i] == '$') ++i;
         long column = 0;
-        for (; i < address.size() && address[i] >= 'A' && address[i] <= 'Z' && column < 1'000'000; ++i)
+        for (; i < address.size() && address[i] >= 'A' && address[i] <= 'Z' && column <= long(sheet_columns); ++i)
             column = column * 26 + (address[i] - 'A' + 1);
         if (i < address.size() && address[i] == '$') ++i;
         long row = 0;
-        for (; i < address.size() && address[i] >= '0' && address[i] <= '9' && row < 100'000'000; ++i)
+        for (; i < address.size() && address[i] >= '0' && address[i] <= '9' && row <= long(sheet_rows); ++i)
             row = row * 10 + (address[i] - '0');
-        if (column == 0 || row == 0 || i != address.size()) throw SpreadsheetError(corrupt_text().toStdString());
+        // Beyond XFD1048576 is beyond Excel's own sheet.
+        if (column == 0 || row == 0 || column > long(sheet_columns) || row > long(sheet_rows) || i != address.size())
+            throw SpreadsheetError(corrupt_text().toStdString());
         result.column = static_cast<ss::col_t>(column - 1);
         result.row = static_cast<ss::row_t>(row - 1);
         return result;
@@ -465,7 +559,7 @@ std::optional<double> value_of(const RawWorkbook& book, const RawCell& cell)
 {
     if (cell.kind == RawCell::Kind::Number) return cell.number;
     if (cell.kind != RawCell::Kind::Text) return std::nullopt;
-    return parse_value(convert_arabic_separators(text_of(book, cell)));
+    return finite_value(convert_arabic_separators(text_of(book, cell)));
 }
 
 // The entry text of a cell that reads as a value.
@@ -477,7 +571,7 @@ std::optional<QString> item_of(const RawWorkbook& book, const RawCell& cell)
     // The Arabic separators are not ASCII: an ASCII text is read as it is.
     if (cell.text < book.string_ends.size() && !is_ascii_text(book.string(cell.text)))
         text = convert_arabic_separators(text);
-    if (!parse_value(text)) return std::nullopt;
+    if (!finite_value(text)) return std::nullopt;
     return text;
 }
 
@@ -648,6 +742,10 @@ private:
     void add_cell(std::string_view bytes)
     {
         if (++cell_count_ > max_cells) refuse(QStringLiteral("فایل بیش از %1 خانهٔ پر دارد.").arg(max_cells));
+        // Each column of a row costs a column of the sheet: a row longer than Excel's is refused before it costs
+        // more than Excel's widest sheet.
+        if (column_ >= sheet_columns) refuse(QStringLiteral("سطری از فایل بیش از %1 خانه دارد.").arg(sheet_columns));
+        if (is_too_long_text(bytes)) refuse_long_text();
         if (progress_ && (cell_count_ & 0x3FFF) == 0)
             progress_->check(
                 std::min(1.0, read_share + (1.0 - read_share) * static_cast<double>(cell_count_) / expected_cells_));
@@ -673,13 +771,13 @@ private:
         const auto text_of_cell = [&text] { return text; };
         if (form_ == ImportedItems::Values) {
             fill_column(column, fills_[column_], row_, true,
-                        ascii ? parse_value(text) : parse_value(convert_arabic_separators(text)), text_of_cell);
+                        ascii ? finite_value(text) : finite_value(convert_arabic_separators(text)), text_of_cell);
             return;
         }
         std::optional<QString> item;
         if (ascii) {
-            if (parse_value(text)) item = text;
-        } else if (QString converted = convert_arabic_separators(text); parse_value(converted)) {
+            if (finite_value(text)) item = text;
+        } else if (QString converted = convert_arabic_separators(text); finite_value(converted)) {
             item = std::move(converted);
         }
         fill_column(column, fills_[column_], row_, true, std::move(item), text_of_cell);
@@ -835,6 +933,24 @@ WorkbookKind check_archive(const QByteArray& bytes)
         if (name == "xl/workbook.xml") xlsx = true;
         if (name == "content.xml") ods = true;
     }
+    // Every part inflates whole and passes its CRC, or the file is damaged; the parts that are read whole before
+    // liborcus sees them (the sheets, the shared strings, the OpenDocument content) are checked then.
+    std::vector<char> scratch(64 * 1024);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw_name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        const std::string_view name = raw_name ? raw_name : "";
+        const bool read_later =
+            xlsx ? (name.starts_with("xl/worksheets/") && name.ends_with(".xml")) || name == "xl/sharedStrings.xml"
+                 : name == "content.xml";
+        if (read_later || name.ends_with("/")) continue;
+        zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!file) refuse(corrupt_text());
+        zip_int64_t read = 0;
+        while ((read = zip_fread(file, scratch.data(), scratch.size())) > 0) {
+        }
+        zip_fclose(file);
+        if (read < 0) refuse(corrupt_text());
+    }
     if (xlsx) return WorkbookKind::Xlsx;
     if (ods) return WorkbookKind::Ods;
     refuse(QStringLiteral("این فایل صفحه‌گسترده نیست."));
@@ -873,6 +989,7 @@ public:
     PackageCopy& operator=(const PackageCopy&) = delete;
 
     bool is_open() const { return archive_ != nullptr; }
+    bool changed() const { return !parts_.empty(); }
     zip_int64_t count() const { return zip_get_num_entries(archive_, 0); }
     QString name(zip_int64_t index) const
     {
@@ -881,7 +998,8 @@ public:
     }
     zip_int64_t find(const char* name) const { return zip_name_locate(archive_, name, 0); }
 
-    // The part's bytes, or nothing when it cannot be read or is larger than `limit`.
+    // The part's bytes, or nothing when it is larger than `limit`; a part that does not inflate whole, or fails its
+    // CRC, is a damaged file.
     std::optional<QByteArray> read(zip_int64_t index, std::uint64_t limit) const
     {
         // A part replaced here is read as it now is.
@@ -893,10 +1011,13 @@ public:
             return std::nullopt;
         QByteArray text(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-        if (!file) return std::nullopt;
+        if (!file) refuse(corrupt_text());
+        // Reading one byte past the end is what makes libzip compare the CRC and notice data beyond the size.
+        char past_end = 0;
         const zip_int64_t read = zip_fread(file, text.data(), stat.size);
+        const zip_int64_t more = read == static_cast<zip_int64_t>(stat.size) ? zip_fread(file, &past_end, 1) : -1;
         zip_fclose(file);
-        if (read != static_cast<zip_int64_t>(stat.size)) return std::nullopt;
+        if (read != static_cast<zip_int64_t>(stat.size) || more != 0) refuse(corrupt_text());
         return text;
     }
     // Replaces the part at `index`, or adds a part of that name when index is negative.
@@ -907,9 +1028,15 @@ public:
         parts_.push_back(std::move(bytes)); // the new parts must live until the archive is written
         zip_source_t* part =
             zip_source_buffer(archive_, parts_.back().constData(), static_cast<zip_uint64_t>(parts_.back().size()), 0);
-        const bool done = part && (index >= 0 ? zip_file_replace(archive_, static_cast<zip_uint64_t>(index), part, 0)
-                                              : zip_file_add(archive_, name, part, 0)) >= 0;
-        if (!done) {
+        const zip_int64_t at =
+            !part                                                                                      ? -1
+            : index >= 0 && zip_file_replace(archive_, static_cast<zip_uint64_t>(index), part, 0) == 0 ? index
+            : index < 0 ? zip_file_add(archive_, name, part, 0)
+                        : -1;
+        // Stored, not deflated again: the copy is read once, at once.
+        const bool done =
+            at >= 0 && zip_set_file_compression(archive_, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0) == 0;
+        if (!done && at < 0) {
             if (part) zip_source_free(part);
             failed_ = true;
         }
@@ -960,16 +1087,151 @@ void make_targets_relative(PackageCopy& package)
     }
 }
 
+// Whether an XML part ends with the end tag of its root element (`root` with its closing bracket, any prefix
+// before it): a part cut short does not, and liborcus would give what came before the cut.
+bool ends_whole(QByteArrayView part, QByteArrayView root)
+{
+    while (!part.isEmpty() && (part.back() == ' ' || part.back() == '\n' || part.back() == '\r' || part.back() == '\t'))
+        part.chop(1);
+    if (!part.endsWith(root)) return false;
+    const qsizetype open = part.lastIndexOf('<');
+    return open >= 0 && part.sliced(open).startsWith("</");
+}
+
+// The value of an attribute in a start tag, `name` given with its '="' (" office:value=\""), or nothing.
+std::optional<QByteArrayView> attribute(QByteArrayView tag, QByteArrayView name)
+{
+    const qsizetype at = tag.indexOf(name);
+    if (at < 0) return std::nullopt;
+    const qsizetype begin = at + name.size();
+    const qsizetype end = tag.indexOf('"', begin);
+    if (end < 0) return std::nullopt;
+    return tag.sliced(begin, end - begin);
+}
+
+// The tag without the attribute `name` (given as for attribute()).
+QByteArray without_attribute(QByteArrayView tag, QByteArrayView name)
+{
+    const qsizetype at = tag.indexOf(name);
+    if (at < 0) return tag.toByteArray();
+    const qsizetype end = tag.indexOf('"', at + name.size());
+    if (end < 0) return tag.toByteArray();
+    return tag.first(at).toByteArray() + tag.sliced(end + 1).toByteArray();
+}
+
+// The index of the '>' that ends the tag opened at `open`, outside quoted attribute values; -1 when there is none.
+qsizetype tag_end(QByteArrayView text, qsizetype open)
+{
+    char quote = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Numeric cells whose stored text is no plain finite number (1e999, abc, of which liborcus would read a prefix)
+// become text cells holding that text, which the number forms then read or leave out: an inline string, or for a
+// formula its text result. A number liborcus would not read exactly is given as a stand-in. True when the sheet
+// changed.
+bool make_numbers_exact(QByteArray& sheet, ExactNumbers& exact)
+{
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype v = sheet.indexOf("<v>"); v >= 0; v = sheet.indexOf("<v>", v + 3)) {
+        const qsizetype close = sheet.indexOf("</v>", v + 3);
+        if (close < 0) break;
+        const QByteArrayView text = QByteArrayView(sheet).sliced(v + 3, close - v - 3);
+        const std::string_view digits(text.data(), static_cast<std::size_t>(text.size()));
+        if (liborcus_reads_exactly(digits)) continue;
+        const qsizetype tag = sheet.lastIndexOf("<c ", v);
+        const qsizetype end = tag < 0 ? -1 : tag_end(sheet, tag);
+        if (tag < copied || end < 0 || end > v || sheet.at(end - 1) == '/') continue;
+        const QByteArrayView tag_text = QByteArrayView(sheet).sliced(tag, end - tag);
+        // Strings, booleans, errors and formula texts are read as the type says.
+        if (const auto type = attribute(tag_text, " t=\""); type && *type != "n") continue;
+        if (const std::optional<double> value = plain_finite_number(digits)) {
+            out += QByteArrayView(sheet).sliced(copied, v + 3 - copied);
+            out += exact.stand_in(*value);
+            copied = close;
+            continue;
+        }
+        const bool formula = QByteArrayView(sheet).sliced(end, v - end).contains("<f");
+        out += QByteArrayView(sheet).sliced(copied, tag - copied);
+        out += without_attribute(tag_text, " t=\"");
+        if (formula) {
+            out += " t=\"str\">";
+            out += QByteArrayView(sheet).sliced(end + 1, close + 4 - end - 1);
+        } else {
+            out += " t=\"inlineStr\"><is><t>";
+            out += text;
+            out += "</t></is>";
+        }
+        copied = close + 4;
+    }
+    if (copied == 0) return false;
+    out += QByteArrayView(sheet).sliced(copied);
+    sheet.swap(out);
+    return true;
+}
+
 // liborcus 0.17 reads no inline string (<c t="inlineStr"><is>...</is></c>, as openpyxl and pandas write every
 // text): such cells would come out empty. Each becomes a shared string (<c t="s"><v>index</v></c>) whose item is
-// the inline string's own rich text, moved to the end of the shared strings, which are made when there are none.
-// Only the unprefixed elements that these writers use are recognised.
-void make_inline_strings_shared(PackageCopy& package)
+// the inline string's own rich text, added to `items` from `next_index` on. Only the unprefixed elements that these
+// writers use are recognised. True when the sheet changed.
+bool make_inline_strings_shared(QByteArray& sheet, QByteArray& items, qsizetype& next_index)
+{
+    if (!sheet.contains("inlineStr")) return false;
+    QByteArray out;
+    out.reserve(sheet.size());
+    qsizetype copied = 0;
+    for (qsizetype type = sheet.indexOf("t=\"inlineStr\""); type >= 0;
+         type = sheet.indexOf("t=\"inlineStr\"", type + 1)) {
+        const qsizetype tag_start = sheet.lastIndexOf('<', type);
+        const qsizetype tag_end = sheet.indexOf('>', type);
+        if (tag_start < 0 || !QByteArrayView(sheet).sliced(tag_start).startsWith("<c ") ||
+            sheet.lastIndexOf('>', type) > tag_start)
+            continue;
+        const qsizetype is_open = sheet.indexOf("<is>", tag_end);
+        const qsizetype cell_end = sheet.indexOf("</c>", tag_end);
+        const qsizetype is_close = sheet.indexOf("</is>", is_open);
+        if (type < copied || tag_end < 0 || sheet.at(tag_end - 1) == '/' || is_open < 0 || cell_end < 0 ||
+            is_close < 0 || is_close > cell_end)
+            continue;
+        out += QByteArrayView(sheet).sliced(copied, type - copied);
+        out += "t=\"s\"";
+        out += QByteArrayView(sheet).sliced(type + 13, is_open - type - 13);
+        out += "<v>" + QByteArray::number(next_index++) + "</v>";
+        items += "<si>";
+        items += QByteArrayView(sheet).sliced(is_open + 4, is_close - is_open - 4);
+        items += "</si>";
+        copied = is_close + 5;
+    }
+    if (copied == 0) return false;
+    out += QByteArrayView(sheet).sliced(copied);
+    sheet.swap(out);
+    return true;
+}
+
+// The sheets and shared strings of a workbook, checked whole and made readable to liborcus: numbers that are no
+// numbers become texts, inline strings become shared strings (added to the shared strings part, which is made when
+// there is none).
+void prepare_workbook_parts(PackageCopy& package, ExactNumbers& exact)
 {
     const zip_int64_t existing = package.find("xl/sharedStrings.xml");
     std::optional<QByteArray> shared =
-        existing >= 0 ? package.read(existing, std::uint64_t(max_inflated_bytes)) : QByteArray();
-    if (!shared) return;
+        existing >= 0 ? package.read(existing, std::uint64_t(max_shared_strings_bytes)) : QByteArray();
+    if (!shared)
+        refuse(QStringLiteral(
+                   "متن‌های فایل پس از باز شدن از %1 مگابایت بیشتر می‌شود.")
+                   .arg(max_shared_strings_bytes / (1024 * 1024)));
+    if (existing >= 0 && !ends_whole(*shared, "sst>")) refuse(corrupt_text());
     const qsizetype first_index = shared->count("<si>") + shared->count("<si ");
     QByteArray items;
     qsizetype next_index = first_index;
@@ -977,35 +1239,11 @@ void make_inline_strings_shared(PackageCopy& package)
         const QString name = package.name(i);
         if (!name.startsWith(QStringLiteral("xl/worksheets/")) || !name.endsWith(QStringLiteral(".xml"))) continue;
         std::optional<QByteArray> sheet = package.read(i, std::uint64_t(max_inflated_bytes));
-        if (!sheet || !sheet->contains("inlineStr")) continue;
-        QByteArray out;
-        out.reserve(sheet->size());
-        qsizetype copied = 0;
-        for (qsizetype type = sheet->indexOf("t=\"inlineStr\""); type >= 0;
-             type = sheet->indexOf("t=\"inlineStr\"", type + 1)) {
-            const qsizetype tag_start = sheet->lastIndexOf('<', type);
-            const qsizetype tag_end = sheet->indexOf('>', type);
-            if (tag_start < 0 || !QByteArrayView(*sheet).sliced(tag_start).startsWith("<c ") ||
-                sheet->lastIndexOf('>', type) > tag_start)
-                continue;
-            const qsizetype is_open = sheet->indexOf("<is>", tag_end);
-            const qsizetype cell_end = sheet->indexOf("</c>", tag_end);
-            const qsizetype is_close = sheet->indexOf("</is>", is_open);
-            if (type < copied || tag_end < 0 || sheet->at(tag_end - 1) == '/' || is_open < 0 || cell_end < 0 ||
-                is_close < 0 || is_close > cell_end)
-                continue;
-            out += QByteArrayView(*sheet).sliced(copied, type - copied);
-            out += "t=\"s\"";
-            out += QByteArrayView(*sheet).sliced(type + 13, is_open - type - 13);
-            out += "<v>" + QByteArray::number(next_index++) + "</v>";
-            items += "<si>";
-            items += QByteArrayView(*sheet).sliced(is_open + 4, is_close - is_open - 4);
-            items += "</si>";
-            copied = is_close + 5;
-        }
-        if (copied == 0) continue;
-        out += QByteArrayView(*sheet).sliced(copied);
-        package.write(i, nullptr, std::move(out));
+        if (!sheet) continue;
+        if (!ends_whole(*sheet, "worksheet>")) refuse(corrupt_text());
+        const bool odd_numbers = make_numbers_exact(*sheet, exact);
+        if (make_inline_strings_shared(*sheet, items, next_index) || odd_numbers)
+            package.write(i, nullptr, std::move(*sheet));
     }
     if (next_index == first_index) return;
     if (existing >= 0) {
@@ -1039,53 +1277,139 @@ void make_inline_strings_shared(PackageCopy& package)
                       items + "</sst>");
 }
 
-// liborcus 0.17 reads an OpenDocument cell's value only for the value types float, string, date and boolean: a
-// percentage or a currency amount (a float with a sign in its format) comes out empty, and a formula whose result
-// is a text loses it. Percentages and currency become floats; the formulas are dropped, so that every formula
-// cell is read as the value LibreOffice stored for it (an error value is then its text, such as "#DIV/0!").
-void make_values_plain(PackageCopy& package)
+// Whether the element name at `at` (just after '<') is `name` itself rather than a longer name that begins so.
+bool is_element(QByteArrayView text, qsizetype at, QByteArrayView name)
+{
+    if (!text.sliced(at).startsWith(name) || at + name.size() >= text.size()) return false;
+    const char next = text[at + name.size()];
+    return next == ' ' || next == '>' || next == '/' || next == '\n' || next == '\r' || next == '\t';
+}
+
+// One OpenDocument cell's start tag as liborcus 0.17 should read it. It reads a value only for the types float,
+// string, date and boolean: a percentage or a currency amount (a float with a sign in its format) becomes a float.
+// The formula is dropped, so that the value LibreOffice stored for it is read (an error value is then its text,
+// such as "#DIV/0!"). A number whose stored value is missing (a formula never calculated) or is no finite number
+// (1e999, abc) would read as 0 or a prefix: it becomes a boolean, a cell that is no number.
+void append_plain_cell(QByteArray& out, QByteArrayView tag, ExactNumbers& exact)
+{
+    QByteArray plain = without_attribute(tag, " table:formula=\"");
+    const std::optional<QByteArrayView> type = attribute(tag, " office:value-type=\"");
+    if (!type || !(*type == "float" || *type == "percentage" || *type == "currency")) {
+        out += plain;
+        return;
+    }
+    plain.replace("office:value-type=\"percentage\"", "office:value-type=\"float\"");
+    plain.replace("office:value-type=\"currency\"", "office:value-type=\"float\"");
+    const std::optional<QByteArrayView> value = attribute(tag, " office:value=\"");
+    if (value && liborcus_reads_exactly(std::string_view(value->data(), static_cast<std::size_t>(value->size())))) {
+        out += plain;
+        return;
+    }
+    // Any other value the number forms read is given as its stand-in.
+    if (const std::optional<double> read = value ? finite_value(QString::fromUtf8(*value)) : std::nullopt) {
+        plain = without_attribute(plain, " office:value=\"");
+        plain.replace("office:value-type=\"float\"",
+                      "office:value-type=\"float\" office:value=\"" + exact.stand_in(*read) + '"');
+        out += plain;
+        return;
+    }
+    plain = without_attribute(plain, " office:value=\"");
+    plain.replace("office:value-type=\"float\"", "office:value-type=\"boolean\"");
+    out += plain;
+}
+
+// A piece of the content with its cells' start tags made plain.
+void append_plain_cells(QByteArray& out, QByteArrayView text, ExactNumbers& exact)
+{
+    constexpr QByteArrayView cell = "<table:table-cell";
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(cell); at >= 0; at = text.indexOf(cell, at + 1)) {
+        if (at < copied || !is_element(text, at + 1, cell.sliced(1))) continue;
+        const qsizetype end = tag_end(text, at);
+        if (end < 0) break;
+        out += text.sliced(copied, at - copied);
+        append_plain_cell(out, text.sliced(at, end - at), exact);
+        copied = end;
+    }
+    out += text.sliced(copied);
+}
+
+// liborcus reads a repeated row (table:number-rows-repeated) once: a row that holds values is written out as often
+// as it repeats, up to the rows of a sheet and the bound of the content's size.
+QByteArray plain_content(const QByteArray& content, ExactNumbers& exact)
+{
+    if (!ends_whole(content, "document-content>")) refuse(corrupt_text());
+    constexpr QByteArrayView row_name = "<table:table-row";
+    constexpr QByteArrayView row_close = "</table:table-row>";
+    constexpr QByteArrayView repeat_name = " table:number-rows-repeated=\"";
+    QByteArray out;
+    out.reserve(content.size());
+    QByteArray row;
+    qsizetype copied = 0;
+    for (qsizetype at = content.indexOf(row_name); at >= 0; at = content.indexOf(row_name, at + 1)) {
+        if (at < copied || !is_element(content, at + 1, row_name.sliced(1))) continue;
+        const qsizetype start_end = tag_end(content, at);
+        if (start_end < 0) refuse(corrupt_text());
+        if (content.at(start_end - 1) == '/') continue; // an empty row
+        const qsizetype close = content.indexOf(row_close, start_end);
+        if (close < 0) refuse(corrupt_text());
+        append_plain_cells(out, QByteArrayView(content).sliced(copied, at - copied), exact);
+        const QByteArrayView start = QByteArrayView(content).sliced(at, start_end + 1 - at);
+        row.clear();
+        append_plain_cells(row, QByteArrayView(content).sliced(start_end + 1, close - start_end - 1), exact);
+        copied = close + row_close.size();
+        const std::optional<QByteArrayView> repeat = attribute(start, repeat_name);
+        qsizetype times = 1;
+        if (repeat && row.contains("office:value-type=")) {
+            bool ok = false;
+            times = QByteArray(repeat->data(), repeat->size()).toLongLong(&ok);
+            if (!ok || times < 1 || times > qsizetype(sheet_rows)) refuse(corrupt_text());
+        }
+        if (times == 1) {
+            out += start;
+            out += row;
+            out += row_close;
+            continue;
+        }
+        const QByteArray once = without_attribute(start, repeat_name) + row + row_close.toByteArray();
+        if (out.size() + times * once.size() > max_inflated_bytes)
+            refuse(QStringLiteral(
+                       "محتوای فایل پس از باز شدن از %1 مگابایت بیشتر می‌شود.")
+                       .arg(max_inflated_bytes / (1024 * 1024)));
+        for (qsizetype i = 0; i < times; ++i)
+            out += once;
+    }
+    append_plain_cells(out, QByteArrayView(content).sliced(copied), exact);
+    return out;
+}
+
+// The content of an OpenDocument spreadsheet checked whole and made plain for liborcus.
+void make_values_plain(PackageCopy& package, ExactNumbers& exact)
 {
     const zip_int64_t index = package.find("content.xml");
     std::optional<QByteArray> content =
         index >= 0 ? package.read(index, std::uint64_t(max_inflated_bytes)) : std::nullopt;
     if (!content) return;
-    bool changed = false;
-    for (const char* type : {"office:value-type=\"percentage\"", "office:value-type=\"currency\""}) {
-        if (!content->contains(type)) continue;
-        content->replace(type, "office:value-type=\"float\"");
-        changed = true;
-    }
-    constexpr QByteArrayView formula = " table:formula=\"";
-    QByteArray out;
-    qsizetype copied = 0;
-    for (qsizetype at = content->indexOf(formula); at >= 0; at = content->indexOf(formula, at + 1)) {
-        const qsizetype end = content->indexOf('"', at + formula.size());
-        if (at < copied || end < 0) continue;
-        if (out.isEmpty()) out.reserve(content->size());
-        out += QByteArrayView(*content).sliced(copied, at - copied);
-        copied = end + 1;
-    }
-    if (copied > 0) {
-        out += QByteArrayView(*content).sliced(copied);
-        content->swap(out);
-        changed = true;
-    }
-    if (changed) package.write(index, nullptr, std::move(*content));
+    QByteArray plain = plain_content(*content, exact);
+    if (plain != *content) package.write(index, nullptr, std::move(plain));
 }
 
 // The workbook with the constructs liborcus misses rewritten into ones it reads, in a copy in memory; the bytes
 // themselves when there is nothing to rewrite.
-QByteArray normalised_workbook(const QByteArray& bytes, WorkbookKind kind)
+QByteArray normalised_workbook(const QByteArray& bytes, WorkbookKind kind, ExactNumbers& exact)
 {
     PackageCopy package(bytes);
     if (!package.is_open()) return bytes;
     if (kind == WorkbookKind::Ods) {
-        make_values_plain(package);
+        make_values_plain(package, exact);
     } else {
         make_targets_relative(package);
-        make_inline_strings_shared(package);
+        prepare_workbook_parts(package, exact);
     }
+    const bool changed = package.changed();
     std::optional<QByteArray> rewritten = package.finish();
+    // The original would be read without its corrections; the copy fails only for want of memory.
+    if (changed && !rewritten) throw std::bad_alloc();
     return rewritten ? *rewritten : bytes;
 }
 
@@ -1176,8 +1500,8 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
         return read_delimited_text(bytes, info.completeBaseName(), progress, form);
     }
     const WorkbookKind kind = check_archive(bytes);
-    const QByteArray workbook = normalised_workbook(bytes, kind);
     RawWorkbook book;
+    const QByteArray workbook = normalised_workbook(bytes, kind, book.exact_numbers);
     book.progress = progress;
     // A packed workbook holds a number cell in six to eight bytes.
     book.expected_cells = std::max(1.0, static_cast<double>(bytes.size()) / 6);

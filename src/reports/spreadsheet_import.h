@@ -21,6 +21,7 @@ namespace da {
 class Progress;
 
 inline constexpr std::int64_t max_inflated_bytes = 1024LL * 1024 * 1024;
+inline constexpr std::int64_t max_shared_strings_bytes = 256LL * 1024 * 1024;
 inline constexpr std::int64_t max_text_file_bytes = 512LL * 1024 * 1024;
 inline constexpr std::size_t max_cells = 12'000'000;
 

@@ -109,6 +109,76 @@ TEST(SpreadsheetImport, ErrorsBooleansAndDatesAreNoNumbers)
     }
 }
 
+TEST(SpreadsheetImport, EveryNumberIsTheNumberInTheFile)
+{
+    // Made by make_edge_fixtures. LibreOffice's number formats ("0.00", a date, a currency in ریال, a percentage)
+    // and a plain number: the currency and the percentage count by their values, the date is left out. Three equal
+    // rows of three equal cells are, in repeated_rows.ods, one row repeated three times. In non_finite.* numeric
+    // cells store 1e999 and abc, and texts read NaN, nan, inf and -Infinity: all six are left out. The uncached
+    // formula of =A2*2 has no stored value.
+    const QStringList formats = {"1.25", "1500.0", "0.125", "3.0", "5.0", "5.0", "5.0", "7.0"};
+    const struct
+    {
+        const char* name;
+        QStringList items;
+        std::size_t left_out;
+    } cases[] = {{"libreoffice_formats.ods", formats, 1},
+                 {"repeated_rows.ods", formats, 1},
+                 {"non_finite.xlsx", {"1.0", "2.0"}, 6},
+                 {"non_finite.ods", {"1.0", "2.0"}, 6},
+                 {"uncached_formula.ods", {"4.0", "6.0"}, 1},
+                 {"exact_numbers.xlsx",
+                  {"0.30000000000000004", "2.2250738585072014e-308", "5e-324", "0.1", "1.2345678901234568e+29",
+                   "-1.7976931348623157e+308"},
+                  0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sheets = read_spreadsheet_file(fixture(c.name));
+        ASSERT_GE(sheets[0].columns.size(), 1u);
+        const ImportedColumn& column = sheets[0].columns[0];
+        EXPECT_EQ(items_of(column), c.items);
+        EXPECT_EQ(column.left_out, c.left_out);
+        // The values a computation reads are the same.
+        const auto values = read_spreadsheet_file(fixture(c.name), nullptr, ImportedItems::Values);
+        EXPECT_EQ(values[0].columns[0].values.size(), static_cast<std::size_t>(c.items.size()));
+        EXPECT_EQ(values[0].columns[0].left_out, c.left_out);
+    }
+    // The repeated columns of those rows count in their own columns.
+    const auto repeated = read_spreadsheet_file(fixture("repeated_rows.ods"));
+    ASSERT_EQ(repeated[0].columns.size(), 3u);
+    EXPECT_EQ(items_of(repeated[0].columns[2]), (QStringList{"5.0", "5.0", "5.0"}));
+}
+
+TEST(SpreadsheetImport, NaNAndInfinityTextsAreNoValuesInTextFiles)
+{
+    const auto sheets =
+        read_delimited_text(QByteArrayLiteral("v\r\n1\r\nNaN\r\nnan\r\ninf\r\n-Infinity\r\n1e999\r\n2\r\n"), "t");
+    EXPECT_EQ(items_of(sheets[0].columns[0]), (QStringList{"1", "2"}));
+    EXPECT_EQ(sheets[0].columns[0].left_out, 5u);
+}
+
+TEST(SpreadsheetImport, TextRowsWiderThanASheetAndLongCellsAreRefused)
+{
+    const struct
+    {
+        QByteArray text;
+        QString description;
+    } cases[] = {{QByteArray("1,").repeated(16'384) + "1\n", QStringLiteral("سطری از فایل بیش از 16384 خانه دارد.")},
+                 {"1\n" + QByteArray(32'768, 'x') + "\n",
+                  QStringLiteral("خانه‌ای از فایل بیش از 32767 نویسه متن دارد.")}};
+    for (const auto& c : cases) {
+        try {
+            read_delimited_text(c.text, QStringLiteral("t"));
+            ADD_FAILURE() << "no error";
+        } catch (const SpreadsheetError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), c.description);
+        }
+    }
+    // Excel's widest row and longest text read.
+    const auto widest = read_delimited_text(QByteArray("1,").repeated(16'383) + "1\n" + QByteArray(32'767, 'x'), "t");
+    EXPECT_EQ(widest[0].columns.size(), 16'384u);
+}
+
 TEST(SpreadsheetImport, TextFilesAsExcelWritesThem)
 {
     // The same table in Excel's "CSV" (code page 1256), "Unicode Text" (UTF-16 with tabs) and "CSV UTF-8", and in
@@ -217,6 +287,19 @@ TEST(SpreadsheetImport, BadFilesAreRefusedWithADescription)
          QStringLiteral(
              "محتوای فایل پس از باز شدن از 1024 مگابایت بیشتر می‌شود.")},
         {"bom_invalid_utf8.csv", QStringLiteral("متن فایل در سطر 3 با کدگذاری UTF-8 خوانا نیست.")},
+        // Made by make_edge_fixtures: a sheet cut in the middle of a cell, a part whose declared size is short, a
+        // part that fails its CRC.
+        {"cut_sheet.xlsx", QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.")},
+        {"short_entry.xlsx", QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.")},
+        {"bad_crc.xlsx", QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.")},
+        // Files whose memory would be out of proportion to their size: a cell at column BDWGMZ (beyond XFD), a
+        // text of 40,000 characters (openpyxl's), shared strings of 260 MB in a 270 KB file.
+        {"far_column.xlsx", QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.")},
+        {"long_text.xlsx",
+         QStringLiteral("خانه‌ای از فایل بیش از 32767 نویسه متن دارد.")},
+        {"huge_shared_strings.xlsx",
+         QStringLiteral(
+             "متن‌های فایل پس از باز شدن از 256 مگابایت بیشتر می‌شود.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
