@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace da {
@@ -172,6 +174,16 @@ BatchRequest parse_batch_arguments(const QStringList& arguments)
                 throw usage_failure(QStringLiteral("%1 and %2 name the same file")
                                         .arg(QLatin1String(files[i].first), QLatin1String(files[j].first)));
         }
+    }
+    // An output written over the input would destroy what the run reads; links (symbolic or hard) to it are the
+    // same file.
+    for (const auto& [option, output] : files) {
+        if (output->isEmpty()) continue;
+        std::error_code error;
+        if (QFileInfo(*output).absoluteFilePath() == QFileInfo(request.input).absoluteFilePath() ||
+            std::filesystem::equivalent(std::filesystem::path(output->toStdU16String()),
+                                        std::filesystem::path(request.input.toStdU16String()), error))
+            throw usage_failure(QStringLiteral("%1 names the input file %2").arg(QLatin1String(option), request.input));
     }
     return request;
 }

@@ -70,6 +70,8 @@ std::vector<double> spreadsheet_values(const BatchRequest& request, const LineWr
     std::vector<ImportedSheet> sheets;
     try {
         sheets = read_spreadsheet_file(request.input, nullptr, ImportedItems::Values);
+    } catch (const std::bad_alloc&) {
+        throw; // no fault of the file: the run ends as any run that runs out of memory
     } catch (...) {
         refuse_input(describe_exception(std::current_exception()));
     }
@@ -86,6 +88,8 @@ std::vector<QString> data_file_items(const BatchRequest& request)
             QStringLiteral("--sheet and --column choose within a spreadsheet; %1 is a data file").arg(request.input));
     try {
         return load_data_file_items(request.input);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         refuse_input(data_file_failure_description(std::current_exception()));
     }
@@ -123,6 +127,8 @@ std::vector<OutputFile> result_files(const BatchRequest& request, const ResultsT
     if (!request.xlsx.isEmpty()) {
         try {
             files.push_back({request.xlsx, format_results_xlsx(table), xlsx_save_failure_text()});
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const XlsxError& failure) {
             // The library's own text on a line of its own, after the Persian message.
             throw BatchFailure(exit_output, xlsx_save_failure_text().arg(workbook_not_made_text()) + u'\n' +
@@ -143,6 +149,8 @@ void write_output_files(const std::vector<OutputFile>& files)
         try {
             writers.push_back(std::make_unique<AtomicFileWriter>(file.path));
             writers.back()->write(file.bytes.constData(), file.bytes.size());
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (...) {
             throw BatchFailure(exit_output, file.failure_text.arg(failure_of_current_exception()));
         }

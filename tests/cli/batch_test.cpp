@@ -5,6 +5,7 @@
 
 #include "analysis/results.h"
 #include "reports/results_csv.h"
+#include "support/run_client.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #ifndef Q_OS_WIN
@@ -179,6 +181,9 @@ TEST_F(BatchMode, UsageErrorsExitWithTwoAndAOneLineHint)
     const QString data = write("data.json", eight_values_file);
     const QString book = path("two_columns.csv");
     write("two_columns.csv", "1,2\n3,4\n");
+    ASSERT_TRUE(QFile::link(data, path("link.json")));
+    std::filesystem::create_hard_link(std::filesystem::path(data.toStdU16String()),
+                                      std::filesystem::path(path("hard.json").toStdU16String()));
     const QStringList cases[] = {
         {"--stats"},
         {"--csv", path("out.csv")},
@@ -192,6 +197,10 @@ TEST_F(BatchMode, UsageErrorsExitWithTwoAndAOneLineHint)
         {"--stats", data, "--docx", path("r.docx"), "--charts", "Histogram,Radar"},
         {"--stats", data, "--csv", path("r.csv"), "--with-table"},
         {"--stats", data, "--csv", path("same"), "--xlsx", path("same")},
+        // The input itself, by its name, a symbolic link and a hard link: it would be written over.
+        {"--stats", data, "--csv", data},
+        {"--stats", data, "--xlsx", path("link.json")},
+        {"--stats", data, "--docx", path("hard.json"), "--charts", "all"},
         {"--stats", data, "--column", "1A"},
         {"--stats", data, "--column", "A"},
         {"--stats", book},
@@ -206,7 +215,42 @@ TEST_F(BatchMode, UsageErrorsExitWithTwoAndAOneLineHint)
         EXPECT_TRUE(run.err.endsWith("(see data-analyzer --help)\n")) << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1);
     }
-    EXPECT_EQ(files(), QStringList({"data.json", "two_columns.csv"})) << "nothing is written";
+    EXPECT_EQ(files(), QStringList({"data.json", "hard.json", "link.json", "two_columns.csv"})) << "nothing is written";
+    QFile input(data);
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(input.readAll(), eight_values_file);
+}
+
+TEST_F(BatchMode, RunningOutOfMemoryInTheImportExitsWithOne)
+{
+#if !defined(Q_OS_LINUX)
+    GTEST_SKIP() << "limits the address space with the shell's ulimit";
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps terabytes of shadow memory: a limit on the address space cannot work";
+#else
+    // Eleven million values take some 90 MB as numbers on top of the 44 MB file; the program itself needs about
+    // 110 MB to start. Under a limit of 200 MB the import runs out.
+    QFile big(path("big.csv"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    const QByteArray block = QByteArray("1.5\n").repeated(1'000'000);
+    for (int i = 0; i < 11; ++i)
+        big.write(block);
+    big.close();
+    const QString small = write("small.json", eight_values_file);
+    const auto run_limited = [&](const QString& input) {
+        return da::testing::run_client(QStringLiteral("/bin/sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("ulimit -v 200000 && exec \"$0\" \"$@\""),
+                                        QStringLiteral(DA_EXECUTABLE), QStringLiteral("--stats"), input,
+                                        QStringLiteral("--csv"), path("out.csv")},
+                                       std::chrono::minutes(2), {.any_status = true});
+    };
+    if (run_limited(small).status != 0) GTEST_SKIP() << "the program needs more than the limit to start here";
+    ASSERT_TRUE(QFile::remove(path("out.csv")));
+    const auto run = run_limited(path("big.csv"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("حافظه کافی نیست؛ کار انجام نشد.\n"));
+    EXPECT_FALSE(QFile::exists(path("out.csv")));
+#endif
 }
 
 TEST_F(BatchMode, InputFailuresExitWithThreeAndTheWindowsMessage)

@@ -35,8 +35,8 @@ QImage render_full(QCustomPlot& figure, QImage buffer = {})
     const int height = std::max(1, figure.height());
     const QSize size(int(std::lround(width * export_scale)), int(std::lround(height * export_scale)));
     if (buffer.size() != size || buffer.format() != QImage::Format_RGB32) buffer = QImage(size, QImage::Format_RGB32);
-    if (buffer.isNull())
-        throw ChartError(u"there is not enough memory to draw the chart at %1 dpi"_s.arg(chart_export_dpi));
+    // No picture for want of memory is no fault of the chart: the whole work stops and says why.
+    if (buffer.isNull()) throw std::bad_alloc();
     buffer.fill(paper);
     QCPPainter painter(&buffer);
     painter.setMode(QCPPainter::pmNonCosmetic);
@@ -97,6 +97,7 @@ template <typename RowFunction> void for_each_target_row(const QImage& full, con
 QImage cropped_copy(const QImage& full, const QRect& target)
 {
     QImage cropped(target.size(), QImage::Format_RGB32);
+    if (cropped.isNull()) throw std::bad_alloc();
     cropped.fill(paper);
     for_each_target_row(full, target, [&](int y, const QRgb* pixels, int offset, int count) {
         if (pixels) std::copy(pixels, pixels + count, reinterpret_cast<QRgb*>(cropped.scanLine(y)) + offset);
@@ -120,7 +121,7 @@ struct CompressorDeleter
 QByteArray zlib_stream(const QByteArray& rows)
 {
     thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
-    if (!compressor) throw ChartError(u"there is not enough memory to compress the chart picture"_s);
+    if (!compressor) throw std::bad_alloc();
     QByteArray out;
     out.resize(qsizetype(libdeflate_zlib_compress_bound(compressor.get(), std::size_t(rows.size()))));
     const std::size_t size = libdeflate_zlib_compress(compressor.get(), rows.constData(), std::size_t(rows.size()),

@@ -109,6 +109,8 @@ std::vector<OutputFile> make_chart_files(const BatchRequest& request, std::span<
                 progress.step(QStringLiteral("laying out the PDF"));
                 files.push_back({request.pdf, report_pdf_bytes(document), file_save_failure_text()});
             }
+        } catch (const std::bad_alloc&) {
+            throw; // the run ends as any run that runs out of memory
         } catch (...) {
             throw BatchFailure(exit_output, file_save_failure_text().arg(describe_exception(std::current_exception())));
         }
