@@ -235,7 +235,7 @@ void DataInCommands::import_sheets(std::vector<ImportedSheet> sheets)
     }
     if (decision.only) {
         ImportedColumn& column = sheets[decision.only->sheet].columns[decision.only->column];
-        put_imported_items(std::move(column.items), column.left_out, reading_notice_text(sheets));
+        put_imported_items(std::move(column.items), column.left_out, column.blank, reading_notice_text(sheets));
         return;
     }
     SecondaryWindows& windows = app_.windows();
@@ -264,9 +264,10 @@ void DataInCommands::import_chosen_column()
     }
     std::vector<QString> items = std::move(chosen.items);
     const std::size_t left_out = chosen.left_out;
+    const std::size_t blank = chosen.blank;
     const QString notice = reading_notice_text(pending_import_);
     close_column_choice_window();
-    put_imported_items(std::move(items), left_out, notice);
+    put_imported_items(std::move(items), left_out, blank, notice);
 }
 
 void DataInCommands::close_column_choice_window()
@@ -276,12 +277,13 @@ void DataInCommands::close_column_choice_window()
     pending_import_.clear();
 }
 
-void DataInCommands::put_imported_items(std::vector<QString> items, std::size_t left_out, const QString& notice)
+void DataInCommands::put_imported_items(std::vector<QString> items, std::size_t left_out, std::size_t blank,
+                                        const QString& notice)
 {
     if (refuse_count(items.size())) return;
     const std::size_t count = items.size();
     change_grid(std::move(items));
-    const QString text = imported_values_text(count, left_out);
+    const QString text = imported_values_text(count, left_out, blank);
     app_.prompts().information(&app_, notice.isEmpty() ? text : text + u'\n' + notice);
 }
 

@@ -50,7 +50,7 @@ private:
     void put_data_file_items(std::vector<QString> items);
     void import_sheets(std::vector<ImportedSheet> sheets);
     // `notice` is what the file's reading had to say, shown under the count.
-    void put_imported_items(std::vector<QString> items, std::size_t left_out, const QString& notice);
+    void put_imported_items(std::vector<QString> items, std::size_t left_out, std::size_t blank, const QString& notice);
     // Replaces the entry texts (and count) as one undoable step.
     void change_grid(std::vector<QString> texts);
     // The count error box when `count` entries are more than the grid may hold.

@@ -76,7 +76,7 @@ std::vector<double> spreadsheet_values(const BatchRequest& request, const LineWr
         refuse_input(describe_exception(std::current_exception()));
     }
     const ImportedColumn& column = chosen_column(sheets, request);
-    if (column.left_out > 0) notice(imported_values_text(column.count(), column.left_out));
+    if (column.left_out > 0) notice(imported_values_text(column.count(), column.left_out, column.blank));
     if (const QString reading = reading_notice_text(sheets); !reading.isEmpty()) notice(reading);
     return std::move(const_cast<ImportedColumn&>(column).values); // `sheets` is ours: its column can give them
 }

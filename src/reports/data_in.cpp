@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace da {
 
 QString load_error_text(const QString& description)
@@ -48,13 +50,21 @@ QString no_numbers_in_column_text()
     return QStringLiteral("هیچ عددی در این ستون نیست.");
 }
 
-QString imported_values_text(std::size_t count, std::size_t left_out)
+QString imported_values_text(std::size_t count, std::size_t left_out, std::size_t blank)
 {
-    const QString text = left_out == 0 ? QStringLiteral("{n} مقدار وارد شد.")
-                                       : QStringLiteral("{n} مقدار وارد شد؛ {m} خانهٔ غیرعددی کنار گذاشته شد.");
-    return QString(text)
-        .replace(QStringLiteral("{n}"), QString::number(count))
-        .replace(QStringLiteral("{m}"), QString::number(left_out));
+    const std::size_t not_numbers = left_out - std::min(blank, left_out);
+    QString text;
+    if (not_numbers == 0 && blank == 0)
+        text = QStringLiteral("{n} مقدار وارد شد.");
+    else if (blank == 0)
+        text = QStringLiteral("{n} مقدار وارد شد؛ {m} خانهٔ غیرعددی کنار گذاشته شد.");
+    else if (not_numbers == 0)
+        text = QStringLiteral("{n} مقدار وارد شد؛ {b} خانهٔ خالی کنار گذاشته شد.");
+    else
+        text = QStringLiteral("{n} مقدار وارد شد؛ {m} خانهٔ غیرعددی و {b} خانهٔ خالی کنار گذاشته شد.");
+    return text.replace(QStringLiteral("{n}"), QString::number(count))
+        .replace(QStringLiteral("{m}"), QString::number(not_numbers))
+        .replace(QStringLiteral("{b}"), QString::number(std::min(blank, left_out)));
 }
 
 QString reading_notice_text(std::span<const ImportedSheet> sheets)

@@ -44,8 +44,9 @@ ImportDecision decide_import(std::span<const ImportedSheet> sheets);
 // The description for a chosen column that holds no value.
 QString no_numbers_in_column_text();
 
-// The notice after an import: how many values came in and, when some cells were left out, how many.
-QString imported_values_text(std::size_t count, std::size_t left_out);
+// The notice after an import: how many values came in and, when some cells were left out, how many of them were
+// not numbers and how many blank (`blank` of the `left_out`).
+QString imported_values_text(std::size_t count, std::size_t left_out, std::size_t blank = 0);
 
 // What the file's reading has to say (the code page its text was decoded from), from the sheets of one file: the
 // lines to show under the import's notice, empty when there are none.

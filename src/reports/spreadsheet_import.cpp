@@ -605,15 +605,18 @@ void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bo
         return;
     }
     column.left_out += row - fill.next_row; // the empty cells before this one
+    column.blank += row - fill.next_row;
     for (std::uint32_t r = fill.next_row;
          r < row && column.first_rows.size() < preview_rows && r - fill.first_row < preview_rows; ++r)
         column.first_rows.emplace_back();
     if (column.first_rows.size() < preview_rows && row - fill.first_row < preview_rows)
         column.first_rows.push_back(text());
-    if (item)
+    if (item) {
         add_item(column, std::move(*item));
-    else
+    } else {
         ++column.left_out;
+        if (trim_white_space(text()).isEmpty()) ++column.blank;
+    }
     fill.next_row = row + 1;
 }
 

@@ -40,6 +40,7 @@ struct ImportedColumn
     std::vector<QString> items;      // the cells that read as values, in row order, as entry texts
     std::vector<double> values;      // the same cells' values instead, when the file was read for its values
     std::size_t left_out = 0;        // empty cells and texts that do not read, up to the column's last cell
+    std::size_t blank = 0;           // of those, the empty cells (and cells of white space only)
 
     // How many cells read as values.
     std::size_t count() const { return items.size() + values.size(); }

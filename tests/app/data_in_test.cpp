@@ -214,7 +214,8 @@ TEST_F(DataInTest, OneColumnWorkbookGoesStraightInAsOneUndoStep)
     EXPECT_EQ(app->entries().text(0), QStringLiteral("5"));
 
     load(fixture("one_column.csv"));
-    EXPECT_EQ(last_message(), QStringLiteral("3 مقدار وارد شد؛ 2 خانهٔ غیرعددی کنار گذاشته شد."));
+    // A blank line and "x": blank cells are counted apart.
+    EXPECT_EQ(last_message(), QStringLiteral("3 مقدار وارد شد؛ 1 خانهٔ غیرعددی و 1 خانهٔ خالی کنار گذاشته شد."));
 }
 
 TEST_F(DataInTest, TwoSheetWorkbookOpensTheColumnWindowOnTheFirstNumericColumn)

@@ -34,7 +34,9 @@ using test::run_python;
 const QString load_error = QStringLiteral("خطا در بارگذاری داده‌ها: {error}");
 const QString no_numbers_in_column = QStringLiteral("هیچ عددی در این ستون نیست.");
 const QString empty_file = QStringLiteral("فایل خالی است.");
-const QString imported_with_left_out = QStringLiteral("{n} مقدار وارد شد؛ {m} خانهٔ غیرعددی کنار گذاشته شد.");
+const QString imported_with_blank = QStringLiteral("{n} مقدار وارد شد؛ {b} خانهٔ خالی کنار گذاشته شد.");
+const QString imported_with_both =
+    QStringLiteral("{n} مقدار وارد شد؛ {m} خانهٔ غیرعددی و {b} خانهٔ خالی کنار گذاشته شد.");
 const QString unread_entries = QStringLiteral("{n} مقدار خوانده شد؛ {m} خانه خوانده نشد.");
 const QString nothing_drawn = QStringLiteral("هیچ نموداری رسم نشد؛ فایل ذخیره نشد.");
 const QString drawing_failed = QStringLiteral("خطا در رسم نمودار {chart}: {error}");
@@ -153,7 +155,7 @@ TEST_F(BatchMode, SpreadsheetsAreReadAsTheImportReadsThem)
         {{"--sheet", first_sheet, "--column", "C"},
          "3",
          "1248.00",
-         with(with(imported_with_left_out, "n", "3"), "m", "2")},
+         with(with(with(imported_with_both, "n", "3"), "m", "1"), "b", "1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -316,7 +318,7 @@ TEST_F(BatchMode, ExcelsTextFilesReadWithTheirCodePageSaid)
     ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
     EXPECT_EQ(lines[1].section(u',', 1), QStringLiteral("4"));
     EXPECT_EQ(lines[2].section(u',', 1), QStringLiteral("1026.50"));
-    EXPECT_EQ(run.err_text(), with(with(imported_with_left_out, "n", "4"), "m", "1") + u'\n' +
+    EXPECT_EQ(run.err_text(), with(with(imported_with_blank, "n", "4"), "b", "1") + u'\n' +
                                   QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.") + u'\n');
 }
 

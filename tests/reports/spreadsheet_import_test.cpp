@@ -59,6 +59,8 @@ TEST(SpreadsheetImport, TwoSheetsInXlsxAndOdsGiveTheSameColumns)
         // Persian digits and Arabic separators read; "abc" and the empty cell are left out and counted.
         EXPECT_EQ(items_of(columns[2]), (QStringList{u"۱۲"_qs, "1.5", "1234.5"}));
         EXPECT_EQ(columns[2].left_out, 2u);
+        EXPECT_EQ(columns[2].blank, 1u);
+        EXPECT_EQ(columns[0].blank, 0u);
         EXPECT_EQ(items_of(sheets[1].columns[0]), (QStringList{"7.0", "8.0", "9.0"}));
     }
 }
