@@ -240,11 +240,13 @@ TEST_F(BatchMode, RunningOutOfMemoryInTheImportExitsWithOne)
     big.close();
     const QString small = write("small.json", eight_values_file);
     const auto run_limited = [&](const QString& input) {
+        da::testing::ClientSetup setup;
+        setup.any_status = true;
         return da::testing::run_client(QStringLiteral("/bin/sh"),
                                        {QStringLiteral("-c"), QStringLiteral("ulimit -v 200000 && exec \"$0\" \"$@\""),
                                         QStringLiteral(DA_EXECUTABLE), QStringLiteral("--stats"), input,
                                         QStringLiteral("--csv"), path("out.csv")},
-                                       std::chrono::minutes(2), {.any_status = true});
+                                       std::chrono::minutes(2), setup);
     };
     if (run_limited(small).status != 0) GTEST_SKIP() << "the program needs more than the limit to start here";
     ASSERT_TRUE(QFile::remove(path("out.csv")));
