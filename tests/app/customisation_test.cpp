@@ -6,8 +6,11 @@
 #include "charts/plot_settings.h"
 #include "charts/ui/plot_style.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace da::testing {
 namespace {
@@ -97,12 +100,63 @@ TEST_F(CustomisationTest, ATextThatIsNoColourIsMarkedNamedAndNeverKept)
     }
 }
 
+TEST_F(CustomisationTest, AColourIsTakenWholeWhenTheRowIsLeftNeverAPrefixWhileTyping)
+{
+    // "#123" and "blue" are colours on the way to "#12345" and "bluee", which are none.
+    const struct
+    {
+        QString key;
+        QString typed;
+        QString kept;
+    } cases[] = {{QStringLiteral("title_color"), QStringLiteral("#12345"), QStringLiteral("black")},
+                 {QStringLiteral("line_color"), QStringLiteral("bluee"), QStringLiteral("steelblue")}};
+    QApplication::setActiveWindow(app->customization_window());
+    const auto type = [](QComboBox* box, const QString& text) {
+        box->lineEdit()->setFocus();
+        box->lineEdit()->clear();
+        for (const QChar ch : text)
+            QTest::keyClick(box->lineEdit(), ch.toLatin1());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QComboBox* box = combo(c.key);
+        box->lineEdit()->setFocus();
+        box->lineEdit()->clear();
+        for (const QChar ch : c.typed) {
+            QTest::keyClick(box->lineEdit(), ch.toLatin1());
+            EXPECT_EQ(plot_setting(app->plot_settings(), c.key), c.kept) << box->currentText().toStdString();
+        }
+        EXPECT_EQ(box->currentText(), c.typed);
+        // Leaving the row (Tab goes on to its colour button) takes no text that is not a colour as a whole.
+        QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+        EXPECT_FALSE(box->lineEdit()->hasFocus());
+        EXPECT_EQ(plot_setting(app->plot_settings(), c.key), c.kept);
+    }
+    // A whole colour is taken when the row is left, not before.
+    QComboBox* title = combo(QStringLiteral("title_color"));
+    type(title, QStringLiteral("#123456"));
+    EXPECT_EQ(plot_setting(app->plot_settings(), u"title_color"), QStringLiteral("black"));
+    QTest::keyClick(title->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(plot_setting(app->plot_settings(), u"title_color"), QStringLiteral("#123456"));
+    // And on confirm, with the text still being typed.
+    QComboBox* line = combo(QStringLiteral("line_color"));
+    type(line, QStringLiteral("navy"));
+    EXPECT_EQ(plot_setting(app->plot_settings(), u"line_color"), QStringLiteral("steelblue"));
+    button(QStringLiteral("apply_plot_customizations"))->click();
+    EXPECT_EQ(plot_setting(app->plot_settings(), u"line_color"), QStringLiteral("navy"));
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_FALSE(window_exists(app->customization_window()));
+}
+
 TEST_F(CustomisationTest, NamesOutsideTheListAndTheColourDialogWork)
 {
     QComboBox* grid = combo(QStringLiteral("grid_color"));
     grid->setEditText(QStringLiteral("navy"));
     EXPECT_EQ(red_pixels(grid), 0);
     EXPECT_TRUE(grid->toolTip().isEmpty());
+    QApplication::setActiveWindow(app->customization_window());
+    grid->lineEdit()->setFocus();
+    QTest::keyClick(grid->lineEdit(), Qt::Key_Tab); // the row is left
     EXPECT_EQ(plot_setting(app->plot_settings(), u"grid_color"), QStringLiteral("navy"));
 
     // The dialog starts from the box's colour and writes the chosen one as #rrggbb.

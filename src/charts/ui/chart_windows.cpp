@@ -14,6 +14,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <vector>
+
 #include <qcustomplot.h>
 
 namespace da {
@@ -263,6 +266,7 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         {QStringLiteral("رنگ خطوط نمودار:"), QStringLiteral("line_color")},
         {QStringLiteral("رنگ مارکرها:"), QStringLiteral("marker_color")},
     };
+    std::vector<std::function<void()>> takes; // each box's taking of its text
     // A row of the combo box and its colour-dialog button.
     auto make_row = [&](QWidget* parent, const std::pair<QString, QString>& pair) {
         const QString& key = pair.second;
@@ -279,21 +283,31 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         combo->setCurrentIndex(-1);
         combo->setEditText(*value);
         mark_colour_text(combo, *value);
-        // Only a colour reaches the setting, so a chart never meets a refused text: the setting keeps the last
-        // colour the box held, which is what it goes back to when the window closes.
-        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo, value](const QString& text) {
-            mark_colour_text(combo, text);
-            if (is_color(text)) *value = text;
+        // Only a whole colour reaches the setting, so a chart never meets a refused text, nor the colour of a
+        // text half typed ("#123" on the way to "#12345", "blue" on the way to "bluee"): the box is marked as the
+        // text changes, and its text is taken when it is chosen from the list, when the user leaves the box and on
+        // confirm. The setting keeps the last colour taken, which is what it goes back to when the window closes.
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo,
+                         [combo](const QString& text) { mark_colour_text(combo, text); });
+        const auto take = [combo, value] {
+            if (is_color(combo->currentText())) *value = combo->currentText();
+        };
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [take](int index) {
+            if (index >= 0) take();
         });
+        QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, take);
+        takes.push_back(take);
         combo->setMinimumWidth(160);
         combo->setObjectName(key);
         auto* button = new QPushButton(QStringLiteral("انتخاب رنگ"), row);
         button->setObjectName(QStringLiteral("choose_") + key);
         button->setAutoDefault(false);
-        QObject::connect(button, &QPushButton::clicked, combo, [combo, choose_colour] {
+        QObject::connect(button, &QPushButton::clicked, combo, [combo, choose_colour, take] {
             const QColor current = is_color(combo->currentText()) ? parse_color(combo->currentText()) : QColor();
-            if (const std::optional<QColor> chosen = choose_colour ? choose_colour(current) : std::nullopt)
+            if (const std::optional<QColor> chosen = choose_colour ? choose_colour(current) : std::nullopt) {
                 combo->setEditText(chosen->name(QColor::HexRgb));
+                take();
+            }
         });
         line->addWidget(combo);
         line->addWidget(button);
@@ -315,6 +329,11 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
     add_with_margins(below, make_row(window, pairs[5]), 10, 5, true);
     parts.confirm = new QPushButton(QStringLiteral("تأیید"), window);
     parts.confirm->setObjectName(QStringLiteral("apply_plot_customizations"));
+    // Connected before the caller's command, so that the command sees every box's text taken.
+    QObject::connect(parts.confirm, &QPushButton::clicked, window, [takes] {
+        for (const auto& take : takes)
+            take();
+    });
     add_with_margins(below, parts.confirm, 0, 10, true);
     window_layout->addLayout(below, 0);
     return parts;
