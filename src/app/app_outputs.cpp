@@ -95,7 +95,7 @@ void add_chart_image_actions(DataAnalyzerApp& app, QCustomPlot* figure, const QS
             } catch (...) {
                 if (ended_by_cancel()) return;
                 app.prompts().error(app.message_parent(),
-                                    file_save_failure_text().arg(describe_exception(std::current_exception())));
+                                    file_save_failure_text().arg(failure_for_message(app.console())));
                 return;
             }
             app.prompts().information(app.message_parent(), QStringLiteral("تصویر با موفقیت ذخیره شد."));

@@ -1,6 +1,7 @@
 #include "app/command_guard.h"
 
 #include "app/console.h"
+#include "reports/atomic_file.h"
 #include "values/progress.h"
 
 #include <new>
@@ -26,6 +27,13 @@ void run_command(Console& console, const std::function<void()>& command,
             // Nothing more can be done without a console; the event loop must go on.
         }
     }
+}
+
+QString failure_for_message(Console& console)
+{
+    const std::exception_ptr failure = std::current_exception();
+    if (const QString detail = file_failure_detail(failure); !detail.isEmpty()) console.line(detail);
+    return describe_exception(failure);
 }
 
 bool ended_by_cancel()

@@ -24,4 +24,8 @@ void run_command(Console& console, const std::function<void()>& command,
 // the command: it is thrown on to the command boundary, which shows the memory box.
 bool ended_by_cancel();
 
+// For the catch (...) of a command that shows its own failure: the failure's description for the message box. The
+// system's own text behind a Persian description (a file's missing, a full disk) goes to the console.
+QString failure_for_message(Console& console);
+
 } // namespace da

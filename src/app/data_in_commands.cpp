@@ -198,10 +198,10 @@ void DataInCommands::open_data_file(const QString& path)
     } catch (...) {
         if (ended_by_cancel()) return;
         if (spreadsheet)
-            app_.prompts().error(&app_, load_error_text(describe_exception(std::current_exception())));
+            app_.prompts().error(&app_, load_error_text(failure_for_message(app_.console())));
         else
             report_load_failure(data_file_failure_description(std::current_exception()),
-                                describe_exception(std::current_exception()));
+                                failure_for_message(app_.console()));
         return;
     }
     if (spreadsheet)

@@ -25,9 +25,9 @@ namespace {
 const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
 const FileFilter xlsx_files{QStringLiteral("Excel workbooks"), QStringLiteral("*.xlsx")};
 
-QString described_failure()
+QString described_failure(Console& console)
 {
-    return describe_exception(std::current_exception());
+    return failure_for_message(console);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void FileCommands::save_results_to_csv()
     } catch (...) {
         if (ended_by_cancel()) return;
         const QString text = workbook ? xlsx_save_failure_text() : csv_save_failure_text();
-        QString failure = described_failure();
+        QString failure = described_failure(app_.console());
         try {
             throw;
         } catch (const XlsxError&) {
@@ -83,7 +83,8 @@ void FileCommands::save_data()
         });
     } catch (...) {
         if (ended_by_cancel()) return;
-        prompts.error(&app_, QStringLiteral("خطا در ذخیره داده‌ها: %1").arg(described_failure()));
+        prompts.error(
+            &app_, QStringLiteral("خطا در ذخیره داده‌ها: %1").arg(described_failure(app_.console())));
         return;
     }
     prompts.information(&app_, QStringLiteral("داده‌ها با موفقیت ذخیره شدند."));

@@ -61,7 +61,7 @@ void offer_report(DataAnalyzerApp& app, const DocxDocument& document, const Repo
 void report_failure(DataAnalyzerApp& app, const QString& box_text, const QString& command)
 {
     if (ended_by_cancel()) return;
-    const QString failure = describe_exception(std::current_exception());
+    const QString failure = failure_for_message(app.console());
     app.prompts().error(app.message_parent(), box_text.arg(failure));
     app.console().line(QStringLiteral("Failure in %1: %2").arg(command, failure));
 }

@@ -29,6 +29,16 @@ namespace da {
 
 namespace {
 
+// The failure being handled as the run's message says it: its description and, on a line of its own, the
+// system's text behind a Persian one.
+QString failure_of_current_exception()
+{
+    const std::exception_ptr failure = std::current_exception();
+    QString text = describe_exception(failure);
+    if (const QString detail = file_failure_detail(failure); !detail.isEmpty()) text += u'\n' + detail;
+    return text;
+}
+
 [[noreturn]] void refuse_input(const QString& description)
 {
     throw BatchFailure(exit_input, load_error_text(description));
@@ -73,7 +83,7 @@ std::vector<double> spreadsheet_values(const BatchRequest& request, const LineWr
     } catch (const std::bad_alloc&) {
         throw; // no fault of the file: the run ends as any run that runs out of memory
     } catch (...) {
-        refuse_input(describe_exception(std::current_exception()));
+        refuse_input(failure_of_current_exception());
     }
     const ImportedColumn& column = chosen_column(sheets, request);
     if (column.left_out > 0) notice(imported_values_text(column.count(), column.left_out, column.blank));
@@ -93,11 +103,6 @@ std::vector<QString> data_file_items(const BatchRequest& request)
     } catch (...) {
         refuse_input(data_file_failure_description(std::current_exception()));
     }
-}
-
-QString failure_of_current_exception()
-{
-    return describe_exception(std::current_exception());
 }
 
 } // namespace

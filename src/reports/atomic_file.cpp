@@ -9,6 +9,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -19,9 +22,13 @@ namespace da {
 
 namespace {
 
+// The failure at `path`: a common cause in Persian, with the system's text kept for the console.
 [[noreturn]] void fail_with(const QString& path, const QString& reason)
 {
-    throw FileError(QStringLiteral("%1: %2").arg(isolated(QDir::toNativeSeparators(path)), reason).toStdString());
+    const QString common = common_file_failure_text(reason);
+    const QString where = isolated(QDir::toNativeSeparators(path));
+    if (common.isEmpty()) throw FileError(QStringLiteral("%1: %2").arg(where, reason).toStdString());
+    throw FileError(QStringLiteral("%1: %2").arg(where, common).toStdString(), reason);
 }
 
 // The replacement takes over what the file it replaces had: its permission bits and, where the process may give
@@ -61,6 +68,34 @@ bool is_pipe_or_socket(const QString& path)
 
 } // namespace
 
+QString common_file_failure_text(const QString& system_text)
+{
+    // Qt describes a failed open, read or write with the C library's text for its error number.
+    const std::pair<int, QString> causes[] = {
+        {ENOENT, QStringLiteral("چنین فایل یا پوشه‌ای وجود ندارد.")},
+        {EACCES, QStringLiteral("اجازهٔ دسترسی به این فایل داده نشده است.")},
+        {EPERM, QStringLiteral("اجازهٔ دسترسی به این فایل داده نشده است.")},
+        {ENOSPC, QStringLiteral("جای خالی دیسک تمام شده است.")},
+        {EROFS, QStringLiteral("این دیسک فقط‌خواندنی است.")},
+        {EISDIR, directory_path_text()},
+    };
+    for (const auto& [code, text] : causes) {
+        if (system_text.contains(QString::fromLocal8Bit(std::strerror(code)), Qt::CaseInsensitive)) return text;
+    }
+    return {};
+}
+
+QString file_failure_detail(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError& error) {
+        return error.detail();
+    } catch (...) {
+        return {};
+    }
+}
+
 QString not_a_regular_file_text()
 {
     return QStringLiteral("این فایل یک فایل معمولی نیست.");
@@ -75,8 +110,8 @@ AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path)
 {
     const QFileInfo target(path);
     // QSaveFile refuses a directory itself, but say so plainly rather than with its generic wording.
-    if (target.isDir()) fail_with(path, QStringLiteral("the path is a directory"));
-    if (is_pipe_or_socket(path)) fail_with(path, QStringLiteral("the path is a pipe or socket, not a file"));
+    if (target.isDir()) fail_with(path, directory_path_text());
+    if (is_pipe_or_socket(path)) fail_with(path, not_a_regular_file_text());
     in_place_ = target.exists() && !target.isFile();
     if (in_place_) {
         file_ = std::make_unique<QFile>(path);

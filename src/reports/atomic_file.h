@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -15,11 +16,17 @@ namespace da {
 
 class Progress;
 
-// A file could not be read or written; what() describes the failure and names the path (UTF-8).
+// A file could not be read or written; what() describes the failure and names the path (UTF-8). For the common
+// causes the description is Persian and detail() keeps the system's own text, for the console.
 class FileError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    FileError(const std::string& message, const QString& detail) : std::runtime_error(message), detail_(detail) {}
+    const QString& detail() const { return detail_; }
+
+private:
+    QString detail_;
 };
 
 // A load refused the file before reading it (not a regular file, too large); what() is the description to show.
@@ -70,6 +77,13 @@ inline constexpr qint64 max_load_size = qint64(2) * 1024 * 1024 * 1024;
 // reading taking the first `share` of its fraction.
 QByteArray read_whole_file(const QString& path, qint64 max_size = max_load_size, Progress* progress = nullptr,
                            double share = 1.0);
+
+// The Persian description of a common cause of a failure the system describes in `system_text` (a missing file,
+// permission denied, a full disk, a read-only file system, a directory); empty for any other.
+QString common_file_failure_text(const QString& system_text);
+
+// The system's own text kept beside a FileError's Persian description; empty for any other failure.
+QString file_failure_detail(std::exception_ptr failure);
 
 // "This is not a regular file", the description of a load from a pipe or a device.
 QString not_a_regular_file_text();

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 namespace da::testing {
 namespace {
 
@@ -125,6 +130,22 @@ TEST_F(FilesTest, FailedSavesShowTheirErrorAndLeaveThePreviousFile)
         EXPECT_TRUE(text.contains(QChar(0x2068) + QDir::toNativeSeparators(c.target) + QChar(0x2069)))
             << text.toStdString();
     }
+    // Common causes are said in Persian; the system's own text goes to the console.
+    const std::pair<QString, QString> causes[] = {
+        {path("missing/d.json"), QStringLiteral("چنین فایل یا پوشه‌ای وجود ندارد.")},
+        {dir.path(), QStringLiteral("این مسیر یک پوشه است، نه فایل.")}};
+    for (const auto& [target, cause] : causes) {
+        prompts.clear();
+        prompts.answer(target);
+        choose(QStringLiteral("save_data"));
+        const QString text = only_message(MessageKind::Error).text;
+        EXPECT_TRUE(text.endsWith(cause)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << text.toStdString();
+    }
+    const QString no_such_file = QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_TRUE(std::any_of(console.lines().begin(), console.lines().end(), [&](const QString& line) {
+        return line.contains(no_such_file);
+    })) << console.lines().join(u'\n').toStdString();
     EXPECT_EQ(read(path("old.csv")), "previous");
     EXPECT_EQ(read(path("old.json")), "previous");
     EXPECT_FALSE(QFile::exists(path("missing")));

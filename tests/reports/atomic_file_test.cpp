@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,3 +188,49 @@ TEST(AtomicFile, LoadsReadRegularFilesUpToTheBoundOnly)
 }
 
 } // namespace
+
+TEST(AtomicFile, CommonSystemFailuresAreDescribedInPersianWithTheSystemTextKept)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("folder");
+    const QString missing = QStringLiteral("چنین فایل یا پوشه‌ای وجود ندارد.");
+    const QString full = QStringLiteral("جای خالی دیسک تمام شده است.");
+    struct Case
+    {
+        const char* label;
+        std::function<void()> run;
+        QString description;
+        bool has_detail;
+    };
+    std::vector<Case> cases = {
+        {"save into a missing directory", [&] { da::write_file_atomically(dir.filePath("no/out.txt"), "x"); }, missing,
+         true},
+        {"read a missing file", [&] { da::read_whole_file(dir.filePath("no.json")); }, missing, true},
+        {"save over a directory", [&] { da::write_file_atomically(dir.filePath("folder"), "x"); },
+         da::directory_path_text(), false},
+    };
+    if (QFileInfo::exists(QStringLiteral("/dev/full")))
+        cases.push_back(
+            {"a full device", [] { da::write_file_atomically(QStringLiteral("/dev/full"), "x"); }, full, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            c.run();
+            ADD_FAILURE() << "no exception";
+        } catch (const da::FileError& e) {
+            const QString what = QString::fromUtf8(e.what());
+            EXPECT_TRUE(what.endsWith(QStringLiteral(": ") + c.description)) << e.what();
+            EXPECT_EQ(da::file_failure_detail(std::current_exception()).isEmpty(), !c.has_detail);
+            EXPECT_FALSE(what.contains(e.detail()) && c.has_detail) << "the system's text stays out of the message";
+        }
+    }
+    // The causes that cannot be brought about here, from the system's own texts.
+    const std::pair<int, QString> texts[] = {
+        {EROFS, QStringLiteral("این دیسک فقط‌خواندنی است.")},
+        {EACCES, QStringLiteral("اجازهٔ دسترسی به این فایل داده نشده است.")},
+        {EISDIR, da::directory_path_text()},
+        {EIO, QString()},
+    };
+    for (const auto& [code, text] : texts)
+        EXPECT_EQ(da::common_file_failure_text(QString::fromLocal8Bit(std::strerror(code))), text) << code;
+}
