@@ -5,6 +5,7 @@
 #include "app/data_analyzer_app.h"
 #include "app/long_work.h"
 #include "app/prompts.h"
+#include "values/paste_pieces.h"
 
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
@@ -74,6 +75,9 @@ void DataInCommands::build_grid_commands()
                      [this](qsizetype position, const std::vector<QString>& pieces) {
                          app_.run([&] { paste_pieces(position, pieces); });
                      });
+    QObject::connect(grid, &EntryGridView::long_text_pasted, &app_, [this](qsizetype position, const QString& text) {
+        app_.run([&] { paste_long_text(position, text); });
+    });
     // A paste that ran out of memory in the entry reaches the command boundary as any command's would.
     QObject::connect(grid, &EntryGridView::paste_failed, &app_, [this] { app_.run([] { throw std::bad_alloc(); }); });
 }
@@ -135,6 +139,20 @@ void DataInCommands::paste_pieces(qsizetype position, const std::vector<QString>
         grid->scrollTo(index);
         grid->edit(index);
     }
+}
+
+void DataInCommands::paste_long_text(qsizetype position, const QString& text)
+{
+    // Splitting millions of lines takes seconds: on the worker, under the progress dialog, which a cancel ends
+    // with nothing pasted.
+    std::vector<QString> pieces;
+    try {
+        run_long_work(app_.prompts(), &app_, pasting_title(), [&](Progress&) { pieces = split_pasted_text(text); });
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        throw;
+    }
+    if (!pieces.empty()) paste_pieces(position, pieces);
 }
 
 void DataInCommands::copy_all_values()

@@ -32,6 +32,7 @@ public:
 
     void add_entries();
     void paste_pieces(qsizetype position, const std::vector<QString>& pieces);
+    void paste_long_text(qsizetype position, const QString& text);
     void copy_all_values();
     void clear_all_cells();
     void undo_grid_change();

@@ -203,6 +203,11 @@ QString report_title()
     return QStringLiteral("ساختن گزارش");
 }
 
+QString pasting_title()
+{
+    return QStringLiteral("چسباندن داده‌ها");
+}
+
 void LongWork::step(double fraction)
 {
     begin();

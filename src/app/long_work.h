@@ -101,5 +101,6 @@ QString importing_title();
 QString saving_title();
 QString computing_title();
 QString report_title();
+QString pasting_title();
 
 } // namespace da

@@ -7,17 +7,21 @@
 
 #include "app/long_work.h"
 #include "reports/temp_files.h"
+#include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 #include "values/ui/grid_history.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -232,6 +236,40 @@ TEST_F(LongWorkTest, CancelledLoadsAndImportsLeaveEverythingAsItWas)
         EXPECT_FALSE(window_exists(app->column_choice_window()));
         prompts.clear();
     }
+}
+
+TEST_F(LongWorkTest, ALongPasteRunsUnderTheDialogAndACancelPastesNothing)
+{
+    // 300,000 lines: splitting them is work for the dialog, which shows after half a second in the program.
+    QApplication::clipboard()->setText(QStringLiteral("2.5\n").repeated(300'000));
+    fill_state();
+    const Snapshot before = snapshot();
+    const auto paste_into = [&](qsizetype position) {
+        const QModelIndex index = app->entries().index_of(position);
+        app->frame()->setCurrentIndex(index);
+        app->frame()->edit(index);
+        QLineEdit* editor = app->frame()->active_editor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    };
+    act_on_long_work({Act::cancel_from_dialog});
+    paste_into(3);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, pasting_title());
+    EXPECT_FALSE(seen[0].cancel_text.isEmpty());
+    EXPECT_TRUE(snapshot() == before);
+
+    seen.clear();
+    act_on_long_work({Act::let_run});
+    paste_into(3);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(app->entries().count(), 300'003);
+    EXPECT_EQ(app->entries().text(3), QStringLiteral("2.5"));
+    EXPECT_EQ(app->entries().text(300'002), QStringLiteral("2.5"));
+    EXPECT_EQ(app->entries().text(2), before.texts[2]);
+    // One undo step gives the grid back.
+    app->grid_history().undo();
+    EXPECT_EQ(app->entries().texts(), before.texts);
 }
 
 TEST_F(LongWorkTest, CancelledSavesLeaveTheOldFileAndNoTemporaryFile)

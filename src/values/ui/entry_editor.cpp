@@ -20,6 +20,10 @@ void EntryEditor::paste_clipboard()
 {
     if (isReadOnly()) return;
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    if (text.size() > long_paste_size) {
+        Q_EMIT long_text_pasted(text);
+        return;
+    }
     std::vector<QString> pieces;
     try {
         pieces = split_pasted_text(text);

@@ -18,11 +18,15 @@ public:
     explicit EntryEditor(QWidget* parent = nullptr);
 
     // The clipboard's text into this entry: one piece as an ordinary line edit pastes it, several through
-    // pieces_pasted.
+    // pieces_pasted; a text longer than long_paste_size through long_text_pasted, unsplit, for the owner of the
+    // grid to split where the work may take its time.
     void paste_clipboard();
+
+    static constexpr qsizetype long_paste_size = 100'000;
 
 Q_SIGNALS:
     void pieces_pasted(const std::vector<QString>& pieces);
+    void long_text_pasted(const QString& text);
     // A paste that ran out of memory while it split the text; nothing was pasted.
     void paste_failed();
 

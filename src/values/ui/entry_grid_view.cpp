@@ -135,6 +135,8 @@ QWidget* EntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     connect(editor, &EntryEditor::pieces_pasted, self,
             [self, position](const std::vector<QString>& pieces) { Q_EMIT self->pieces_pasted(position, pieces); });
     connect(editor, &EntryEditor::paste_failed, self, &EntryDelegate::paste_failed);
+    connect(editor, &EntryEditor::long_text_pasted, self,
+            [self, position](const QString& text) { Q_EMIT self->long_text_pasted(position, text); });
     apply_border(editor, index);
     editor_ = editor;
     return editor;
@@ -202,6 +204,7 @@ EntryGridView::EntryGridView(EntryModel* model, QWidget* parent)
     connect(model_, &QAbstractItemModel::modelReset, this, &EntryGridView::on_model_reset);
     connect(delegate_, &EntryDelegate::pieces_pasted, this, &EntryGridView::pieces_pasted);
     connect(delegate_, &EntryDelegate::paste_failed, this, &EntryGridView::paste_failed);
+    connect(delegate_, &EntryDelegate::long_text_pasted, this, &EntryGridView::long_text_pasted);
     apply_metrics();
 }
 

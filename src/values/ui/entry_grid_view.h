@@ -42,6 +42,8 @@ public:
 Q_SIGNALS:
     // A paste of several pieces into the entry at `position`.
     void pieces_pasted(qsizetype position, const std::vector<QString>& pieces);
+    // A long text pasted into the entry at `position`, not yet split.
+    void long_text_pasted(qsizetype position, const QString& text);
     // A paste that ran out of memory before it was made.
     void paste_failed();
 
@@ -78,6 +80,8 @@ public:
 Q_SIGNALS:
     // A paste of several pieces into the entry at `position`; the owner of the grid decides what it becomes.
     void pieces_pasted(qsizetype position, const std::vector<QString>& pieces);
+    // A long text pasted into the entry at `position`: the owner splits it (under a progress dialog) and decides.
+    void long_text_pasted(qsizetype position, const QString& text);
     // A paste that ran out of memory before it was made; the owner of the grid tells the user.
     void paste_failed();
 
