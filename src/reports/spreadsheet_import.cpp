@@ -1502,6 +1502,11 @@ std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* 
             refuse(QStringLiteral("این فایل صفحه‌گسترده نیست."));
         return read_delimited_text(bytes, info.completeBaseName(), progress, form);
     }
+    return read_workbook(bytes, progress, form);
+}
+
+std::vector<ImportedSheet> read_workbook(const QByteArray& bytes, Progress* progress, ImportedItems form)
+{
     const WorkbookKind kind = check_archive(bytes);
     RawWorkbook book;
     const QByteArray workbook = normalised_workbook(bytes, kind, book.exact_numbers);

@@ -75,6 +75,11 @@ bool has_spreadsheet_extension(const QString& path);
 std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress = nullptr,
                                                  ImportedItems form = ImportedItems::Texts);
 
+// The sheets of a workbook (.xlsx, .ods) held in memory, read as read_spreadsheet_file reads a workbook's file;
+// SpreadsheetError when the bytes are no readable workbook.
+std::vector<ImportedSheet> read_workbook(const QByteArray& bytes, Progress* progress = nullptr,
+                                         ImportedItems form = ImportedItems::Texts);
+
 // Delimited text as one sheet named `name`, with any line ends (LF, CR LF, CR) and fields quoted with '"' (doubled
 // inside, line breaks allowed). The text is UTF-8 when its bytes are (a byte-order mark is skipped), UTF-16 when it
 // begins with that byte-order mark (either order), otherwise code page 1256, which the sheet's notice then says;
