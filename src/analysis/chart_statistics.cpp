@@ -234,7 +234,8 @@ MeanInterval mean_with_interval(std::span<const double> values)
     require_finite_values(values);
     MeanInterval result;
     result.mean = mean(values);
-    const Outcome<Interval> interval = confidence_interval_of_mean(values);
+    const Outcome<Interval> interval =
+        confidence_interval_of_mean(values.size(), result.mean, sample_standard_deviation(values, result.mean));
     if (interval) {
         result.lower = interval->lower;
         result.upper = interval->upper;
