@@ -7,6 +7,7 @@
 #include "app/long_work.h"
 #include "app/prompts.h"
 
+#include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
 #include "reports/report_layout.h"
@@ -61,9 +62,13 @@ void offer_report(DataAnalyzerApp& app, const DocxDocument& document, const Repo
 void report_failure(DataAnalyzerApp& app, const QString& box_text, const QString& command)
 {
     if (ended_by_cancel()) return;
-    const QString failure = failure_for_message(app.console());
+    const std::exception_ptr error = std::current_exception();
+    const QString failure = describe_exception(error);
     app.prompts().error(app.message_parent(), box_text.arg(failure));
-    app.console().line(QStringLiteral("Failure in %1: %2").arg(command, failure));
+    // The system's own text behind a Persian description goes with it, on the same line.
+    const QString detail = file_failure_detail(error);
+    app.console().line(QStringLiteral("Failure in %1: %2")
+                           .arg(command, detail.isEmpty() ? failure : QStringLiteral("%1 (%2)").arg(failure, detail)));
 }
 
 } // namespace
