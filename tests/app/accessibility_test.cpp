@@ -168,6 +168,12 @@ TEST_F(AccessibilityTest, TabShiftTabAndAClickEndWithTheEntryEditorFocused)
          },
          QStringLiteral("مقدار 4")},
     };
+    // The window's first activation (in SetUp) gave the keyboard to the first entry.
+    settle();
+    ASSERT_TRUE(app->frame()->active_editor());
+    EXPECT_EQ(last_focus(probe).class_name, QStringLiteral("da::EntryEditor"));
+    EXPECT_EQ(last_focus(probe).name, QStringLiteral("مقدار 1"));
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         probe.clear();

@@ -296,20 +296,21 @@ void EntryGridView::focusInEvent(QFocusEvent* event)
         const QModelIndex index = model_->index_of(forward ? 0 : model_->count() - 1);
         setCurrentIndex(index);
         if (!active_editor()) edit(index);
-        // The entry's line edit took the keyboard inside this event, and Qt tells assistive technology of the
-        // grid's focus only after it; said again once the focus has settled, the entry is what a screen reader
-        // announces, and what the next keystrokes are heard in.
-        if (QAccessible::isActive()) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (QLineEdit* editor = active_editor(); editor && editor->hasFocus()) {
-                        QAccessibleEvent focus(editor, QAccessible::Focus);
-                        QAccessible::updateAccessibility(&focus);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+    }
+    // An entry's line edit that took the keyboard inside this event (coming in by Tab, or the window becoming active)
+    // is announced before Qt tells assistive technology of the grid's focus, which comes after this event. Said
+    // again once the focus has settled, the entry is what a screen reader announces last, and what the next
+    // keystrokes are heard in.
+    if (QLineEdit* editor = active_editor(); editor && editor->hasFocus() && QAccessible::isActive()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QLineEdit* open = active_editor(); open && open->hasFocus()) {
+                    QAccessibleEvent focus(open, QAccessible::Focus);
+                    QAccessible::updateAccessibility(&focus);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 
