@@ -28,12 +28,14 @@ TEST(ChartDescriptionTest, TellsTheCountAndTheMainNumbersOfEachKind)
     const Case cases[] = {
         {two_bins, eight, QStringLiteral("8 مقدار؛ دسته‌ها: 2.00 تا 5.50: 6، 5.50 تا 9.00: 2")},
         {*find_chart(catalogue, u"Boxplot"), eight,
-         QStringLiteral("8 مقدار؛ چارک اول 4.00، میانه 4.50، چارک سوم 5.50؛ انتهای سبیل‌ها 2.0 و "
+         QStringLiteral("8 مقدار؛ چارک اول 4.00، میانه 4.50، چارک سوم 5.50؛ انتهای سبیل‌ها 2.0 "
+                        "و "
                         "7.0؛ "
                         "داده‌های پرت: 9.0")},
         {*find_chart(catalogue, u"Boxplot"),
          {1, 2, 3},
-         QStringLiteral("3 مقدار؛ چارک اول 1.50، میانه 2.00، چارک سوم 2.50؛ انتهای سبیل‌ها 1.0 و "
+         QStringLiteral("3 مقدار؛ چارک اول 1.50، میانه 2.00، چارک سوم 2.50؛ انتهای سبیل‌ها 1.0 "
+                        "و "
                         "3.0؛ "
                         "بدون داده پرت")},
         {*find_chart(catalogue, u"Pie Chart"), eight,
