@@ -52,6 +52,7 @@ class EntryCellAccessible : public QAccessibleInterface,
 public:
     EntryCellAccessible(EntryGridView* view, qsizetype position) : view_(view), position_(position) {}
 
+    qsizetype position() const { return position_; }
     QModelIndex index() const { return view_ ? view_->entry_model()->index_of(position_) : QModelIndex(); }
     QString entry_text() const { return view_ ? view_->entry_model()->text(position_) : QString(); }
 
@@ -180,10 +181,8 @@ public:
     QAccessibleInterface* child(int index) const override { return cell(index); }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        if (!child || child->role() != QAccessible::Cell || child->parent() != this) return -1;
-        return int(static_cast<const EntryCellAccessible*>(child)->index().isValid()
-                       ? view()->entry_model()->position_of(static_cast<const EntryCellAccessible*>(child)->index())
-                       : -1);
+        const auto* cell = dynamic_cast<const EntryCellAccessible*>(child);
+        return cell && cell->isValid() && cell->parent() == this ? int(cell->position()) : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -267,7 +266,7 @@ public:
     QAccessibleInterface* parent() const override
     {
         if (EntryGridView* view = this->view()) {
-            if (auto* grid = static_cast<EntryGridAccessible*>(QAccessible::queryAccessibleInterface(view)))
+            if (auto* grid = dynamic_cast<EntryGridAccessible*>(QAccessible::queryAccessibleInterface(view)))
                 if (QAccessibleInterface* cell = grid->cell(editor()->position())) return cell;
         }
         return QAccessibleWidget::parent();
