@@ -50,6 +50,15 @@ void add_with_margins(QVBoxLayout* column, QWidget* widget, int horizontal, int 
     column->addLayout(row);
 }
 
+// Adds `widget` to a column with the given margins, taking the column's width.
+void add_filling(QVBoxLayout* column, QWidget* widget, int horizontal, int vertical)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    row->addWidget(widget);
+    column->addLayout(row);
+}
+
 // A colour text shown in a message: long texts are cut, so that a pasted paragraph does not fill the screen.
 QString shown_text(const QString& text)
 {
@@ -277,12 +286,18 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         auto* stack = new QVBoxLayout(row);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(10);
+        // The row takes the column's width; label and controls are centred in it, each as a line of its own.
         auto* label = new QLabel(pair.first, row);
-        stack->addWidget(label, 0, Qt::AlignHCenter);
+        auto* label_line = new QHBoxLayout;
+        label_line->addStretch(1);
+        label_line->addWidget(label);
+        label_line->addStretch(1);
+        stack->addLayout(label_line);
         auto* line = new QHBoxLayout;
         stack->addLayout(line);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
+        line->addStretch(1);
         auto* combo = new QComboBox(row);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -312,20 +327,21 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         });
         line->addWidget(combo);
         line->addWidget(button);
+        line->addStretch(1);
         label->setBuddy(combo);
         parts.combos << combo;
         parts.colour_buttons << button;
         return row;
     };
     for (int i = 0; i < 5; ++i)
-        add_with_margins(column, make_row(content, pairs[i]), 10, 5, true);
+        add_filling(column, make_row(content, pairs[i]), 10, 5);
     column->addStretch(1);
 
     // The marker pair and the confirm button stay in place while the area scrolls.
     auto* below = new QVBoxLayout;
     below->setContentsMargins(0, 0, 0, 0);
     below->setSpacing(0);
-    add_with_margins(below, make_row(window, pairs[5]), 10, 5, true);
+    add_filling(below, make_row(window, pairs[5]), 10, 5);
     parts.confirm = new QPushButton(QStringLiteral("تأیید"), window);
     parts.confirm->setObjectName(QStringLiteral("apply_plot_customizations"));
     add_with_margins(below, parts.confirm, 0, 10, true);
