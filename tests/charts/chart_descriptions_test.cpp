@@ -28,15 +28,13 @@ TEST(ChartDescriptionTest, TellsTheCountAndTheMainNumbersOfEachKind)
     const Case cases[] = {
         {two_bins, eight, QStringLiteral("8 مقدار؛ دسته‌ها: 2.00 تا 5.50: 6، 5.50 تا 9.00: 2")},
         {*find_chart(catalogue, u"Boxplot"), eight,
-         QStringLiteral("8 مقدار؛ چارک اول 4.00، میانه 4.50، چارک سوم 5.50؛ انتهای سبیل‌ها 2.0 "
-                        "و "
-                        "7.0؛ "
+         QStringLiteral("8 مقدار؛ چارک اول 4.00، میانه 4.50، "
+                        "چارک سوم 5.50؛ انتهای سبیل‌ها 2.0 و 7.0؛ "
                         "داده‌های پرت: 9.0")},
         {*find_chart(catalogue, u"Boxplot"),
          {1, 2, 3},
-         QStringLiteral("3 مقدار؛ چارک اول 1.50، میانه 2.00، چارک سوم 2.50؛ انتهای سبیل‌ها 1.0 "
-                        "و "
-                        "3.0؛ "
+         QStringLiteral("3 مقدار؛ چارک اول 1.50، میانه 2.00، "
+                        "چارک سوم 2.50؛ انتهای سبیل‌ها 1.0 و 3.0؛ "
                         "بدون داده پرت")},
         {*find_chart(catalogue, u"Pie Chart"), eight,
          QStringLiteral("8 مقدار؛ سهم‌ها: Data 1: 5.0%، Data 2: 10.0%، Data 3: 10.0%، Data 4: 10.0%، "
