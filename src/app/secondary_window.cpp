@@ -15,8 +15,9 @@ namespace da {
 
 namespace {
 
-// To assistive technology every secondary window is a dialog, named by its title; what it does stays as the
-// rule above says, which Qt's own dialog class would change (its Esc, its modality).
+// To assistive technology every secondary window is a dialog, named by its title. It stays a plain window that
+// keeps the secondary-window rule (one slot, the input grab, Esc and the close button), which Qt's own dialog class
+// would change.
 QAccessibleInterface* secondary_window_accessibility(const QString& class_name, QObject* object)
 {
     if (class_name == QLatin1String(SecondaryWindow::staticMetaObject.className()))
