@@ -39,12 +39,19 @@ TEST(ChartDescriptionTest, TellsTheCountAndTheMainNumbersOfEachKind)
         {*find_chart(catalogue, u"Pie Chart"), eight,
          QStringLiteral("8 مقدار؛ سهم‌ها: Data 1: 5.0%، Data 2: 10.0%، Data 3: 10.0%، Data 4: 10.0%، "
                         "Data 5: 12.5%، Data 6: 12.5%، Data 7: 17.5%، Data 8: 22.5%")},
+        // W and p as scipy.stats.shapiro gives them for these values.
+        {*find_chart(catalogue, u"Q-Q Plot"), eight,
+         QStringLiteral("8 مقدار؛ آزمون نرمال بودن شاپیرو-ویلک: W=0.917, p=0.403")},
+        {*find_chart(catalogue, u"Q-Q Plot"),
+         {1, 2},
+         QStringLiteral("2 مقدار؛ آزمون نرمال بودن شاپیرو-ویلک: N/A (فقط برای 3 تا 5000 داده)")},
         {*find_chart(catalogue, u"Line Plot"), eight, QStringLiteral("8 مقدار؛ کمینه 2.0، بیشینه 9.0")},
         {*find_chart(catalogue, u"Quiver Plot"), {-0.5}, QStringLiteral("1 مقدار؛ کمینه -0.5، بیشینه -0.5")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.name.toStdString());
-        EXPECT_EQ(chart_description(c.entry, c.values), c.expected);
+        const QString text = chart_description(c.entry, c.values);
+        EXPECT_EQ(text, c.expected) << text.toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "charts/ui/chart_descriptions.h"
 
 #include "analysis/chart_statistics.h"
+#include "analysis/further_measures.h"
+#include "analysis/results.h"
 #include "values/number_forms.h"
 
 #include <QAccessible>
@@ -76,6 +78,14 @@ QString pie_numbers(std::span<const double> values)
     return QStringLiteral("سهم‌ها: ") + parts.join(comma);
 }
 
+// The normality test the points are read for, as the results table writes it.
+QString qq_numbers(std::span<const double> values)
+{
+    const Outcome<ShapiroWilk> test = shapiro_wilk(values);
+    const QString text = test ? result_text(*test) : result_text(test.reason());
+    return QStringLiteral("%1: %2").arg(QStringLiteral("آزمون نرمال بودن شاپیرو-ویلک"), text);
+}
+
 QString extremes_numbers(std::span<const double> values)
 {
     const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
@@ -96,14 +106,16 @@ QString chart_description(const ChartEntry& entry, std::span<const double> value
     QString numbers;
     if (!values.empty()) {
         try {
-            // Each kind says what it draws; the others name the smallest and the largest value. A Q-Q plot adds
-            // its W and p here.
+            // Each kind says what it draws; the others name the smallest and the largest value. A new kind with
+            // numbers of its own adds them here.
             if (entry.func == plot_histogram)
                 numbers = histogram_numbers(values, entry.params.bins);
             else if (entry.func == plot_boxplot)
                 numbers = boxplot_numbers(values);
             else if (entry.func == plot_pie)
                 numbers = pie_numbers(values);
+            else if (entry.func == plot_qq)
+                numbers = qq_numbers(values);
             else
                 numbers = extremes_numbers(values);
         } catch (const std::bad_alloc&) {
