@@ -27,6 +27,11 @@ constexpr std::array batch_options = {
                 "--stats marks.xlsx"},
     BatchOption{"sheet", "NAME", "the sheet to read (the first when not given)", "--sheet \"Class 7\""},
     BatchOption{"column", "LETTER", "the column to read, needed when there is more than one", "--column B"},
+    BatchOption{"columns", "LIST",
+                "describe several columns side by side: letters or header names separated by commas, or all (every "
+                "column with numbers)",
+                "--columns \"B,قد,وزن\""},
+    BatchOption{"group", "COLUMN", "with --columns: one row per group of this column's values", "--group C"},
     BatchOption{"options", "LIST", "default (the sixteen measures), all (and the further ones), or measures by number",
                 "--options 1,2,17"},
     BatchOption{"csv", "OUT", "write the results to a CSV file instead of standard output", "--csv results.csv"},
@@ -91,6 +96,7 @@ bool BatchRequest::needs_results() const
 
 bool BatchRequest::needs_charts() const
 {
+    if (is_data_set()) return false; // its report is the table
     return !docx.isEmpty() || !pdf.isEmpty() || !png_dir.isEmpty() || !svg_dir.isEmpty();
 }
 
@@ -139,6 +145,20 @@ BatchRequest parse_batch_arguments(const QStringList& arguments)
                 QStringLiteral("--column takes a column's letters, such as A or AB, not '%1'").arg(column));
         request.column = column.toUpper();
     }
+    if (const auto [columns, given] = value("columns"); given) {
+        if (columns == QStringLiteral("all")) {
+            request.all_columns = true;
+        } else {
+            for (const QString& name : columns.split(u','))
+                if (!name.trimmed().isEmpty()) request.columns << name.trimmed();
+            if (request.columns.isEmpty()) throw usage_failure(QStringLiteral("--columns needs a value"));
+        }
+    }
+    request.group = value("group").first.trimmed();
+    if (!request.group.isEmpty() && !request.is_data_set())
+        throw usage_failure(QStringLiteral("--group goes with --columns"));
+    if (request.is_data_set() && !request.column.isEmpty())
+        throw usage_failure(QStringLiteral("--column and --columns do not go together"));
     if (const auto [options, given] = value("options"); given) request.options = chosen_options(options);
     request.csv = value("csv").first;
     request.xlsx = value("xlsx").first;
@@ -157,6 +177,13 @@ BatchRequest parse_batch_arguments(const QStringList& arguments)
     }
 
     const bool chart_list = request.all_charts || !request.charts.isEmpty();
+    if (request.is_data_set()) {
+        if (chart_list || !request.png_dir.isEmpty() || !request.svg_dir.isEmpty())
+            throw usage_failure(
+                QStringLiteral("--columns draws no charts: --charts, --png and --svg do not go with it; "
+                               "--docx and --pdf write the table"));
+        if (request.with_table) throw usage_failure(QStringLiteral("--with-table does not go with --columns"));
+    }
     if (request.needs_charts() && !chart_list)
         throw usage_failure(QStringLiteral("--docx, --pdf, --png and --svg need --charts"));
     if (!request.needs_charts() && chart_list)
@@ -210,7 +237,8 @@ QString batch_help_text(const QStringList& chart_names)
         "a failure writes nothing. It prints the window's message, or a usage hint, on standard error.\n\n"
         "Exit status: 0 success, 1 unexpected failure (such as memory running out), 2 wrong command line,\n"
         "3 the input file gives no values or the charts cannot be drawn, 4 an output cannot be written.\n\n"
-        "Example: data-analyzer --stats marks.xlsx --column B --options all --xlsx results.xlsx\n");
+        "Example: data-analyzer --stats marks.xlsx --column B --options all --xlsx results.xlsx\n"
+        "Several columns, by group: data-analyzer --stats class.xlsx --columns C,D --group B --docx table.docx\n");
     return text;
 }
 

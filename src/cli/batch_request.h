@@ -46,7 +46,10 @@ struct BatchRequest
     QString input; // --stats FILE
     QString sheet; // --sheet NAME, when has_sheet
     bool has_sheet = false;
-    QString column;          // --column LETTER in capitals; empty when not given
+    QString column;      // --column LETTER in capitals; empty when not given
+    QStringList columns; // --columns LIST: letters or header names, in order; empty for "all"
+    bool all_columns = false;
+    QString group;           // --group COLUMN: a letter or a header name; empty when not given
     AnalysisOptions options; // the measures chosen by --options, the sixteen when not given
     QString csv;             // each output: its path (a directory for the pictures), empty when not asked for
     QString xlsx;
@@ -64,6 +67,10 @@ struct BatchRequest
     bool needs_results() const;
     // Whether charts are drawn (a report or pictures).
     bool needs_charts() const;
+    // Whether the request describes several columns of a data set (--columns).
+    bool is_data_set() const { return all_columns || !columns.isEmpty(); }
+    // Whether a GUI application is needed: charts are drawn, or a PDF is laid out.
+    bool needs_gui() const { return needs_charts() || !pdf.isEmpty(); }
 };
 
 // True when the arguments (without the program's name) hold an option of the batch mode, before any "--".

@@ -1,10 +1,14 @@
 #include "cli/batch_run.h"
 
+#include "analysis/dataset.h"
 #include "cli/progress_line.h"
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
 #include "reports/data_in.h"
+#include "reports/dataset_source.h"
+#include "reports/docx_writer.h"
 #include "reports/output_texts.h"
+#include "reports/report_layout.h"
 #include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
 #include "reports/spreadsheet_import.h"
@@ -105,7 +109,80 @@ std::vector<QString> data_file_items(const BatchRequest& request)
     }
 }
 
+// The column a --columns or --group item names: a column's letters, else its name (a header, "ستون {letter}", or
+// "{name} ({letter})" for a name that repeats).
+std::size_t named_column(const DataSet& data, const QString& item)
+{
+    for (std::size_t c = 0; c < data.columns.size(); ++c)
+        if (data.columns[c].letter == item.toUpper()) return c;
+    for (std::size_t c = 0; c < data.columns.size(); ++c)
+        if (data.columns[c].name == item) return c;
+    throw BatchFailure(exit_usage, QStringLiteral("ستونی به نام «%1» در برگه نیست.").arg(item));
+}
+
 } // namespace
+
+std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMaker& make_pdf, const LineWriter& notice,
+                                       ResultsTable& table)
+{
+    if (!is_spreadsheet_file(request.input))
+        throw usage_failure(QStringLiteral("--columns reads a spreadsheet; %1 is a data file").arg(request.input));
+    std::vector<ImportedSheet> sheets;
+    try {
+        sheets = read_data_set_sheets(request.input);
+    } catch (const std::bad_alloc&) {
+        throw; // no fault of the file: the run ends as any run that runs out of memory
+    } catch (...) {
+        refuse_input(describe_exception(std::current_exception()));
+    }
+    const auto sheet = request.has_sheet ? std::find_if(sheets.begin(), sheets.end(),
+                                                        [&](const ImportedSheet& s) { return s.name == request.sheet; })
+                                         : sheets.begin();
+    if (sheet == sheets.end())
+        refuse_input(QStringLiteral("برگه‌ای به نام «%1» در فایل نیست.").arg(request.sheet));
+    if (const QString reading = reading_notice_text(std::span(&*sheet, 1)); !reading.isEmpty()) notice(reading);
+    const QString sheet_name = sheet->name;
+    const DataSet data = data_set_of_sheet(*sheet);
+    sheets.clear();
+    const std::vector<std::size_t> variables = data.variables();
+    if (variables.empty()) refuse_input(no_numbers_in_sheet_text());
+
+    DataSetRequest asked{{}, std::nullopt, request.options};
+    if (request.all_columns) {
+        asked.variables = variables;
+    } else {
+        for (const QString& item : request.columns) {
+            const std::size_t column = named_column(data, item);
+            if (data.columns[column].numbers.empty())
+                throw BatchFailure(
+                    exit_input, QStringLiteral("%1: %2").arg(data.columns[column].name, no_numbers_in_column_text()));
+            asked.variables.push_back(column);
+        }
+    }
+    if (!request.group.isEmpty()) asked.group = named_column(data, request.group);
+    DataSetResults results;
+    try {
+        results = compute_data_set(data, asked);
+    } catch (const DataSetError& failure) {
+        throw BatchFailure(exit_input, QString::fromUtf8(failure.what()));
+    }
+    if (!results.note.isEmpty()) notice(results.note);
+    table = std::move(results.table);
+
+    std::vector<OutputFile> files = result_files(request, table);
+    if (!request.docx.isEmpty() || !request.pdf.isEmpty()) {
+        DocxDocument document;
+        add_data_set_report(document, data_source_text(QFileInfo(request.input).fileName(), sheet_name, data.rows),
+                            table);
+        try {
+            if (!request.docx.isEmpty()) files.push_back({request.docx, document.to_bytes(), file_save_failure_text()});
+            if (!request.pdf.isEmpty()) files.push_back({request.pdf, make_pdf(document), file_save_failure_text()});
+        } catch (...) {
+            throw BatchFailure(exit_output, file_save_failure_text().arg(failure_of_current_exception()));
+        }
+    }
+    return files;
+}
 
 std::vector<double> read_batch_values(const BatchRequest& request, const LineWriter& notice)
 {
@@ -185,7 +262,7 @@ void write_standard_output(const QByteArray& bytes)
 }
 
 int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_files, ProgressLine& progress,
-              const LineWriter& error_line)
+              const LineWriter& error_line, const PdfMaker& make_pdf)
 {
     QStringList notices;
     const LineWriter notice = [&notices](const QString& line) { notices << line; };
@@ -196,6 +273,15 @@ int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_file
     };
     try {
         progress.step(QStringLiteral("reading %1").arg(QFileInfo(request.input).fileName()));
+        if (request.is_data_set()) {
+            ResultsTable table;
+            const std::vector<OutputFile> files = data_set_files(request, make_pdf, notice, table);
+            progress.step(QStringLiteral("writing"));
+            write_output_files(files);
+            if (request.writes_standard_output()) write_standard_output(format_results_csv(table));
+            flush_notices();
+            return exit_success;
+        }
         const std::vector<double> values = read_batch_values(request, notice);
         ResultsTable table;
         if (request.needs_results()) {

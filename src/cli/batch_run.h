@@ -15,6 +15,7 @@
 
 namespace da {
 
+class DocxDocument;
 class ProgressLine;
 
 using LineWriter = std::function<void(const QString&)>;
@@ -54,9 +55,18 @@ void write_standard_output(const QByteArray& bytes);
 using ChartFileMaker = std::function<std::vector<OutputFile>(std::span<const double> values, const ResultsTable& table,
                                                              const LineWriter& notice)>;
 
+// The PDF of a report (laid out by the interface library).
+using PdfMaker = std::function<QByteArray(const DocxDocument& document)>;
+
+// A run with --columns: the data set of the request's sheet, the descriptives of the columns it names (by group
+// with --group) as the several-variables window computes them, and the result files and report. Throws
+// BatchFailure: usage for a column name or letter that is not in the sheet, input when the sheet gives no numbers.
+std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMaker& make_pdf, const LineWriter& notice,
+                                       ResultsTable& table);
+
 // Runs the request: reads, computes, makes every output, then writes. Returns the exit status; a failure's message
 // and the notices go to `error_line`, after the progress line is gone.
 int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_files, ProgressLine& progress,
-              const LineWriter& error_line);
+              const LineWriter& error_line, const PdfMaker& make_pdf = {});
 
 } // namespace da

@@ -23,7 +23,9 @@ void add_report_chart(DocxDocument& document, const QString& chart_name, const Q
     document = std::move(with_section);
 }
 
-void add_report_results(DocxDocument& document, const ResultsTable& table)
+namespace {
+
+std::vector<QStringList> table_texts(const ResultsTable& table)
 {
     std::vector<QStringList> rows;
     rows.reserve(table.rows.size() + 1);
@@ -33,8 +35,22 @@ void add_report_results(DocxDocument& document, const ResultsTable& table)
         for (const TableCell& cell : cells)
             row << cell.text;
     }
+    return rows;
+}
+
+} // namespace
+
+void add_report_results(DocxDocument& document, const ResultsTable& table)
+{
     document.add_heading(QStringLiteral("نتایج آماری"), 2);
-    document.add_table(rows);
+    document.add_table(table_texts(table));
+}
+
+void add_data_set_report(DocxDocument& document, const QString& source_line, const ResultsTable& table)
+{
+    document.add_heading(QStringLiteral("آمار توصیفی"), 1);
+    document.add_paragraph(source_line);
+    document.add_table(table_texts(table));
 }
 
 } // namespace da

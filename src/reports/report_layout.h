@@ -24,6 +24,10 @@ void add_report_chart(DocxDocument& document, const QString& chart_name, const Q
 // row, then its rows, in order.
 void add_report_results(DocxDocument& document, const ResultsTable& table);
 
+// The report of several variables: the level-1 heading "آمار توصیفی" (descriptive statistics), the line that says
+// where the data came from, and the table laid out right to left.
+void add_data_set_report(DocxDocument& document, const QString& source_line, const ResultsTable& table);
+
 // The width of every chart picture in a report.
 inline constexpr double report_picture_width_inches = 6.0;
 

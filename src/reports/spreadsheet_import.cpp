@@ -621,6 +621,27 @@ void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bo
     fill.next_row = row + 1;
 }
 
+// Puts one cell's text into its column, for a file read for its cells: the header as fill_column takes it, then
+// every row's text, blank rows included. `reads` says whether the cell reads as a value. `table_cells` counts the
+// cells of the sheet's columns, blank ones included, which a few cells far apart must not make huge.
+void fill_cell(ImportedColumn& column, ColumnFill& fill, std::size_t& table_cells, std::uint32_t row, bool is_text,
+               bool reads, QString text)
+{
+    if (row < fill.next_row) return; // a cell given twice keeps its first value
+    if (row == 0 && is_text && !reads) {
+        column.header = std::move(text);
+        fill.first_row = fill.next_row = 1;
+        return;
+    }
+    table_cells += row + 1 - fill.next_row;
+    if (table_cells > max_cells) refuse(QStringLiteral("جدول فایل بیش از %1 خانه دارد.").arg(max_cells));
+    column.left_out += row - fill.next_row;
+    column.cells.resize(column.cells.size() + (row - fill.next_row));
+    if (!reads) ++column.left_out;
+    column.cells.push_back(std::move(text));
+    fill.next_row = row + 1;
+}
+
 // Numbers whose cell format shows a date or a time become cells that are not numbers. The cells are in column
 // order; formats given cell by cell are put in the same order and walked alongside, ranges (whole columns) are few.
 void mark_dates(RawSheet& raw, const Styles& styles)
@@ -676,6 +697,7 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
         if (styles) mark_dates(raw, *styles);
         std::uint32_t width = raw.cells.empty() ? 0 : raw.cells.back().column + 1;
         sheet.columns.resize(width);
+        std::size_t table_cells = 0;
         for (std::uint32_t c = 0; c < width; ++c)
             sheet.columns[c].letter = column_letter(c);
         TextPool texts;
@@ -688,15 +710,20 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
                 std::find_if(it, raw.cells.end(), [c](const RawCell& cell) { return cell.column != c; }) - it);
             if (form == ImportedItems::Texts)
                 column.items.reserve(cells);
-            else
+            else if (form == ImportedItems::Values)
                 column.values.reserve(cells);
+            else
+                column.cells.reserve(std::min(cells, max_cells));
             for (; it != raw.cells.end() && it->column == c; ++it) {
                 steps.step(static_cast<std::size_t>(it - raw.cells.begin()));
                 if (it->row < fill.next_row) continue;
                 const RawCell& cell = *it;
                 const auto text = [&] { return text_of(book, cell); };
                 const bool is_text = cell.kind == RawCell::Kind::Text;
-                if (form == ImportedItems::Texts)
+                if (form == ImportedItems::Cells)
+                    fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(),
+                              texts.copy(text()));
+                else if (form == ImportedItems::Texts)
                     fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
                 else
                     fill_column(column, fill, cell.row, is_text, value_of(book, cell), text);
@@ -763,8 +790,10 @@ private:
             if (lines_ * sheet_.columns.size() <= max_cells) {
                 if (form_ == ImportedItems::Texts)
                     column.items.reserve(lines_);
-                else
+                else if (form_ == ImportedItems::Values)
                     column.values.reserve(lines_);
+                else
+                    column.cells.reserve(lines_);
             }
             fills_.emplace_back();
         }
@@ -774,6 +803,12 @@ private:
             ascii ? texts_.ascii(bytes) : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         ImportedColumn& column = sheet_.columns[column_];
         const auto text_of_cell = [&text] { return text; };
+        if (form_ == ImportedItems::Cells) {
+            const bool reads =
+                ascii ? finite_value(text).has_value() : finite_value(convert_arabic_separators(text)).has_value();
+            fill_cell(column, fills_[column_], table_cells_, row_, true, reads, std::move(text));
+            return;
+        }
         if (form_ == ImportedItems::Values) {
             fill_column(column, fills_[column_], row_, true,
                         ascii ? finite_value(text) : finite_value(convert_arabic_separators(text)), text_of_cell);
@@ -807,6 +842,7 @@ private:
     std::size_t lines_;
     double expected_cells_;
     std::size_t cell_count_ = 0;
+    std::size_t table_cells_ = 0;
     std::exception_ptr failure_;
     std::uint32_t row_ = 0;
     std::uint32_t column_ = 0;
@@ -1034,18 +1070,17 @@ public:
         parts_.push_back(std::move(bytes)); // the new parts must live until the archive is written
         zip_source_t* part =
             zip_source_buffer(archive_, parts_.back().constData(), static_cast<zip_uint64_t>(parts_.back().size()), 0);
-        const zip_int64_t at =
-            !part                                                                                      ? -1
-            : index >= 0 && zip_file_replace(archive_, static_cast<zip_uint64_t>(index), part, 0) == 0 ? index
-            : index < 0 ? zip_file_add(archive_, name, part, 0)
-                        : -1;
-        // Stored, not deflated again: the copy is read once, at once.
-        const bool done =
-            at >= 0 && zip_set_file_compression(archive_, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0) == 0;
-        if (!done && at < 0) {
+        const zip_int64_t written =
+            !part        ? -1
+            : index >= 0 ? (zip_file_replace(archive_, static_cast<zip_uint64_t>(index), part, 0) == 0 ? index : -1)
+                         : zip_file_add(archive_, name, part, 0);
+        if (written < 0) {
             if (part) zip_source_free(part);
             failed_ = true;
+            return;
         }
+        // Only liborcus reads the copy, in memory: deflating a large sheet again would cost more than the reading.
+        zip_set_file_compression(archive_, static_cast<zip_uint64_t>(written), ZIP_CM_STORE, 0);
     }
     std::optional<QByteArray> finish()
     {
@@ -1460,7 +1495,7 @@ bool has_spreadsheet_extension(const QString& path)
 }
 
 std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name, Progress* progress,
-                                               ImportedItems form)
+                                               ImportedItems form, char delimiter)
 {
     const DecodedText decoded = decode_delimited_text(bytes);
     const QByteArrayView text(decoded.utf8);
@@ -1472,7 +1507,7 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
     csv_parser parser;
     if (csv_init(&parser, CSV_REPALL_NL) != 0) throw std::bad_alloc();
     const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freeing(&parser, csv_free);
-    csv_set_delim(&parser, static_cast<unsigned char>(choose_delimiter(text)));
+    csv_set_delim(&parser, static_cast<unsigned char>(delimiter != 0 ? delimiter : choose_delimiter(text)));
     csv_set_quote(&parser, '"');
     csv_set_space_func(&parser, no_white_space);
     // The bytes go in pieces, so that a failure in a row (too many cells, a cancel) ends the reading soon after.

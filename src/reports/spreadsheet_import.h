@@ -39,16 +39,21 @@ struct ImportedColumn
     std::vector<QString> first_rows; // the texts of the first rows (after the header), blank for empty cells
     std::vector<QString> items;      // the cells that read as values, in row order, as entry texts
     std::vector<double> values;      // the same cells' values instead, when the file was read for its values
-    std::size_t left_out = 0;        // empty cells and texts that do not read, up to the column's last cell
-    std::size_t blank = 0;           // of those, the empty cells (and cells of white space only)
+    // Every cell's text instead, when the file was read for its cells: from the row under the header (the first
+    // row when there is none) to the column's last cell, blank for an empty cell and for one that is neither a
+    // number nor a text (an error, a boolean, a date, a formula without a value).
+    std::vector<QString> cells;
+    std::size_t left_out = 0; // empty cells and texts that do not read, up to the column's last cell
+    std::size_t blank = 0;    // of those, the empty cells (and cells of white space only)
 
     // How many cells read as values.
     std::size_t count() const { return items.size() + values.size(); }
 };
 
 // What a column gives of the cells that read as values: their entry texts (for the grid), or only their values
-// (for a computation; much lighter for a large file).
-enum class ImportedItems { Texts, Values };
+// (for a computation; much lighter for a large file); or the text of every cell, row by row (for a table of
+// several columns whose rows belong together).
+enum class ImportedItems { Texts, Values, Cells };
 
 struct ImportedSheet
 {
@@ -84,9 +89,10 @@ std::vector<ImportedSheet> read_workbook(const QByteArray& bytes, Progress* prog
 // inside, line breaks allowed). The text is UTF-8 when its bytes are (a byte-order mark is skipped), UTF-16 when it
 // begins with that byte-order mark (either order), otherwise code page 1256, which the sheet's notice then says;
 // UTF-8 marked as such that does not decode is refused. The delimiter is a tab when the first line holds one, else
-// ";" when the first line holds more semicolons than commas, else ",".
+// ";" when the first line holds more semicolons than commas, else ","; a `delimiter` given is taken instead.
 std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name,
-                                               Progress* progress = nullptr, ImportedItems form = ImportedItems::Texts);
+                                               Progress* progress = nullptr, ImportedItems form = ImportedItems::Texts,
+                                               char delimiter = 0);
 
 // The column's letters: 0 gives A, 25 Z, 26 AA.
 QString column_letter(std::size_t column);

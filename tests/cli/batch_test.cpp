@@ -510,7 +510,7 @@ TEST(BatchHelp, ListsEveryOptionWithAnExampleAndTheExitStatuses)
     const QString help = QString::fromUtf8(run.out);
     for (const char* option :
          {"--stats FILE", "--sheet NAME", "--column LETTER", "--options LIST", "--csv OUT", "--xlsx OUT", "--docx OUT",
-          "--pdf OUT", "--png DIR", "--svg DIR", "--charts LIST", "--with-table"}) {
+          "--pdf OUT", "--png DIR", "--svg DIR", "--charts LIST", "--with-table", "--columns LIST", "--group COLUMN"}) {
         const qsizetype at = help.indexOf(QStringLiteral("\n  ") + QLatin1String(option));
         ASSERT_GE(at, 0) << option;
         EXPECT_TRUE(help.mid(at).section(u'\n', 2, 2).trimmed().startsWith("e.g. ")) << option;

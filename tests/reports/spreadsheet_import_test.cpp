@@ -212,6 +212,45 @@ TEST(SpreadsheetImport, TextFilesAsExcelWritesThem)
     }
 }
 
+TEST(SpreadsheetImport, ReadForItsCellsEveryRowKeepsItsText)
+{
+    // Rows stay together: a blank cell is a blank text, a text that reads is kept as written, a number cell is its
+    // round-trip text; a date, a boolean and an error are blank. Each column ends at its own last cell.
+    const auto text = [](std::initializer_list<const char16_t*> cells) {
+        QStringList list;
+        for (const char16_t* cell : cells)
+            list << QString::fromUtf16(cell);
+        return list;
+    };
+    const auto cells_of = [](const ImportedColumn& column) {
+        return QStringList(column.cells.begin(), column.cells.end());
+    };
+    for (const char* name : {"two_sheets.xlsx", "two_sheets.ods", "two_sheets_openpyxl.xlsx"}) {
+        SCOPED_TRACE(name);
+        const auto sheets = read_spreadsheet_file(fixture(name), nullptr, ImportedItems::Cells);
+        const auto& columns = sheets[0].columns;
+        ASSERT_EQ(columns.size(), 3u);
+        EXPECT_EQ(columns[0].header, QStringLiteral("نام"));
+        EXPECT_EQ(cells_of(columns[0]), text({u"a", u"b", u"c", u"d", u"e"}));
+        EXPECT_EQ(cells_of(columns[1]), text({u"10.0", u"20.25", u"30.0", u"40.0"}));
+        EXPECT_EQ(cells_of(columns[2]), text({u"۱۲", u"1٫5", u"abc", u"", u"1٬234٫5"}));
+        EXPECT_EQ(columns[2].left_out, 2u);
+        EXPECT_TRUE(columns[2].items.empty());
+        EXPECT_EQ(sheets[1].columns[0].header, QString());
+        EXPECT_EQ(cells_of(sheets[1].columns[0]), text({u"7.0", u"8.0", u"9.0"}));
+    }
+    const auto excel = read_spreadsheet_file(fixture("excel_unicode.txt"), nullptr, ImportedItems::Cells);
+    const auto& columns = excel[0].columns;
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(cells_of(columns[0]), text({u"علی", u"رضا", u"مینا", u"سارا"}));
+    EXPECT_EQ(cells_of(columns[1]), text({u"12", u"17.5", u"-3", u"", u"1e3"}));
+    EXPECT_EQ(cells_of(columns[2]), text({u"خوب, دقیق", u"گفت \"بله\"", u"دو\r\nخط", u"خالی"}));
+    const auto dates = read_spreadsheet_file(fixture("libreoffice_cells.xlsx"), nullptr, ImportedItems::Cells);
+    const QStringList shown = cells_of(dates[0].columns[0]);
+    EXPECT_EQ(shown.size(), 14);
+    EXPECT_EQ(shown.count(QString()), 8);
+}
+
 TEST(SpreadsheetImport, TextFilesReadWhateverTheirLineEnds)
 {
     // A quoted last field before CR LF (liborcus' CSV parser stops there), and CR alone as the line end.

@@ -5,6 +5,7 @@
 #include "cli/batch_run.h"
 #include "cli/progress_line.h"
 #include "cli/ui/chart_outputs.h"
+#include "reports/ui/report_pdf.h"
 #include "values/ui/app_theme.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ int run_batch_command_line(const QStringList& arguments, char* program)
     int application_argc = 1;
     char* application_argv[] = {program, nullptr};
     std::unique_ptr<QCoreApplication> application;
-    if (request.needs_charts()) {
+    if (request.needs_gui()) {
         // Figures are drawn into images, which any platform does; offscreen needs no display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         auto gui = std::make_unique<QApplication>(application_argc, application_argv);
@@ -126,7 +127,7 @@ int run_batch_command_line(const QStringList& arguments, char* program)
                                            const LineWriter& notice) {
         return make_chart_files(request, charts, values, table, progress, notice);
     };
-    return run_batch(request, make_charts, progress, write_standard_error_line);
+    return run_batch(request, make_charts, progress, write_standard_error_line, report_pdf_bytes);
 }
 
 } // namespace

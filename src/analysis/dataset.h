@@ -1,0 +1,113 @@
+#pragma once
+
+// A data set: a table of cell texts under a header, as a spreadsheet or a pasted range gives it. Its variables are
+// the columns that hold numbers; a column's cell texts can also split the rows into groups. The descriptives of
+// several variables, split by a group or not, are computed here with the measures of one list and laid out as one
+// results table: the measures down, the variables across.
+
+#include "analysis/results.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace da {
+
+class Progress;
+
+struct DataColumn
+{
+    QString letter; // A, B, … AA …
+    QString name;   // its header text, "ستون {letter}" without one, "{name} ({letter})" when names repeat
+    std::vector<QString> cells; // every row's text under the header, blank for an empty cell; may end early
+    // The cells that read as numbers (by the number forms, after the Arabic separators' conversion), in row order,
+    // with their rows; and how many non-blank cells do not read.
+    std::vector<double> numbers;
+    std::vector<std::uint32_t> number_rows;
+    std::size_t left_out = 0;
+
+    // The text of `row`, blank past the column's last cell.
+    QString cell(std::size_t row) const { return row < cells.size() ? cells[row] : QString(); }
+};
+
+struct DataSet
+{
+    std::vector<DataColumn> columns;
+    std::size_t rows = 0; // the rows under the header: the longest column's
+
+    // The columns with at least one number, by position.
+    std::vector<std::size_t> variables() const;
+};
+
+// Builds the data set from columns holding their header (empty when the first row is not one) and their cells
+// below it. When any column has a header the first row is the header row: a column without one gives its first
+// cell as its header. Names are then given and the numbers read.
+struct SourceColumn
+{
+    QString letter;
+    QString header;
+    bool cells_start_at_first_row = false; // the column's cells begin with the first row (it had no header)
+    std::vector<QString> cells;
+};
+DataSet make_data_set(std::vector<SourceColumn> columns, Progress* progress = nullptr);
+
+// The most groups a split may have.
+inline constexpr std::size_t max_groups = 100;
+
+// A split of the rows by a column: the group names in order of first appearance, each row's group (no_group for a
+// blank cell), and how many rows are without a group.
+struct Grouping
+{
+    static constexpr std::uint32_t no_group = UINT32_MAX;
+    std::vector<QString> names;
+    std::vector<std::uint32_t> row_group;
+    std::size_t ungrouped = 0;
+};
+
+// The group of a cell: a number's round-trip text, a text trimmed; empty for a blank cell.
+QString group_of_cell(const QString& cell);
+
+// A computation the user cannot have: what() says why, in Persian (UTF-8).
+class DataSetError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws DataSetError when the column has more than max_groups groups.
+Grouping group_rows(const DataSet& data, std::size_t column);
+
+struct DataSetRequest
+{
+    std::vector<std::size_t> variables; // columns, in the order they are shown
+    std::optional<std::size_t> group;   // the grouping column
+    AnalysisOptions options;
+};
+
+struct DataSetResults
+{
+    ResultsTable table;
+    QString note;                // the cells left out of each variable and the rows without a group; may be empty
+    std::vector<QString> groups; // the groups of a split, in the table's order
+};
+
+// The descriptives of the request: for each variable (and group) the measures compute_results gives for its
+// numbers, as the main window computes them. The table's heading is "شاخص", "گروه" when split, then the
+// variables' names; every measure has a row (one per group when split). A variable without numbers in a group
+// gets the text of an empty list. Throws DataSetError without variables or with too many groups; with a token,
+// it is checked between the lists (Cancelled).
+DataSetResults compute_data_set(const DataSet& data, const DataSetRequest& request, Progress* progress = nullptr);
+
+// The texts of a variable's numbers in row order, within one group when `group` is given: what the grid takes.
+std::vector<QString> variable_texts(const DataSet& data, std::size_t column, const Grouping* grouping = nullptr,
+                                    std::optional<std::uint32_t> group = std::nullopt);
+
+// The line that says what is loaded: "منبع: {file}، برگه: {sheet}، {n} سطر" with the file's name isolated for
+// bidi, or the pasted table's line when `file` is empty.
+QString data_source_text(const QString& file, const QString& sheet, std::size_t rows);
+
+} // namespace da

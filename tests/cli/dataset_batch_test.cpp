@@ -1,0 +1,131 @@
+// The several-variables table from the command line: --columns and --group, the table on standard output and in
+// the files, read back by Python's csv module, openpyxl, python-docx and pdftotext.
+
+#include "batch_support.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace da {
+namespace {
+
+using test::Platform;
+using test::ProcessRun;
+using test::run_data_analyzer;
+using test::run_python;
+
+// Made by pandas (tests/reports/data/dataset/make_dataset_fixture.py): columns نام, جنسیت, قد, وزن.
+const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class.xlsx");
+const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class_expected.txt");
+
+class DataSetBatch : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(DataSetBatch, ColumnsByGroupGoToStandardOutputAndEveryFileAlike)
+{
+    const QStringList asked = {"--stats", class_workbook, "--columns", u"قد,D"_qs,
+                               "--group", u"جنسیت"_qs,    "--options", "1,17,22"};
+    const ProcessRun printed = run_data_analyzer(asked, Platform::x11_without_display);
+    ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+    EXPECT_EQ(printed.err_text(), u"قد: 1 خانهٔ غیرعددی\n2 سطر بدون گروه کنار گذاشته شد.\n"_qs);
+    const ProcessRun saved = run_data_analyzer(asked + QStringList{"--csv", path("t.csv"), "--xlsx", path("t.xlsx"),
+                                                                   "--docx", path("t.docx"), "--pdf", path("t.pdf")});
+    ASSERT_EQ(saved.status, 0) << saved.err.toStdString();
+    EXPECT_EQ(saved.out, QByteArray());
+    QFile csv(path("t.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), printed.out);
+    EXPECT_TRUE(printed.out.startsWith(u"شاخص,گروه,قد,وزن\r\n"_qs.toUtf8()));
+
+    // Python's csv module, openpyxl and python-docx see the same table; the workbook's numbers are pandas' own
+    // figures at full precision (the means are exact, as far as the workbook's 16 digits keep them), shown with the
+    // table's decimals; its sheet reads right to left.
+    const QByteArray read =
+        run_python(QStringLiteral(R"(
+import csv, docx, math, sys, openpyxl
+with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    rows = [row for row in csv.reader(f)]
+expected = {}
+for line in open(sys.argv[5], encoding="utf-8"):
+    if line.startswith("#"): continue
+    variable, group, name, value = line.rstrip("\n").split("\t")
+    expected[(variable, group, name)] = value
+book = openpyxl.load_workbook(sys.argv[2])
+sheet = book["نتایج"]
+def text(cell):
+    if isinstance(cell.value, str): return cell.value
+    decimals = len(cell.number_format.partition(".")[2])
+    return "%.*f" % (decimals, cell.value)
+cells = [[text(cell) for cell in row] for row in sheet.iter_rows()]
+# libxlsxwriter writes 16 significant digits: a double may come back one unit in the last place away.
+means = [math.isclose(sheet.cell(row=r, column=c).value, float(expected[(v, g, "mean")]), rel_tol=3e-16, abs_tol=0)
+         for r, g in ((2, "پسر"), (3, "دختر")) for c, v in ((3, "قد"), (4, "وزن"))]
+document = docx.Document(sys.argv[3])
+table = [[cell.text for cell in row.cells] for row in document.tables[0].rows]
+heading = document.paragraphs[0]
+print(len(rows), rows == cells, all(means), sheet.sheet_view.rightToLeft, table == rows,
+      heading.style.name, heading.text == "آمار توصیفی", document.paragraphs[1].text == sys.argv[4])
+)"),
+                   {path("t.csv"), path("t.xlsx"), path("t.docx"),
+                    u"منبع: \u2068class.xlsx\u2069، برگه: \u2068کلاس\u2069، 40 سطر"_qs, class_figures});
+    EXPECT_EQ(read, QByteArray("7 True True True True Heading 1 True True\n"));
+    const QString pdf = QString::fromUtf8(test::run_program("pdftotext", {"-enc", "UTF-8", path("t.pdf"), "-"}));
+    for (const char* text : {"class.xlsx", "170.61", "65.65", "155.59", "57.51"})
+        EXPECT_TRUE(pdf.contains(QLatin1String(text))) << text;
+}
+
+TEST_F(DataSetBatch, AllColumnsAreTheColumnsWithNumbers)
+{
+    const ProcessRun all = run_data_analyzer({"--stats", class_workbook, "--columns", "all", "--options", "17"});
+    ASSERT_EQ(all.status, 0) << all.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(all.out), u"شاخص,قد,وزن\r\nتعداد,39,39\r\n"_qs);
+}
+
+TEST_F(DataSetBatch, WrongRequestsExitWithTheirStatusAndMessage)
+{
+    QFile data(path("values.json"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("[1, 2]");
+    data.close();
+    QFile texts(path("names.csv"));
+    ASSERT_TRUE(texts.open(QIODevice::WriteOnly));
+    texts.write("name,city\r\nali,tehran\r\n");
+    texts.close();
+    const struct
+    {
+        QStringList arguments;
+        int status;
+        QString message; // the line on standard error, or its start for a usage hint
+    } cases[] = {
+        {{"--stats", class_workbook, "--columns", u"قد,طول"_qs}, 2, u"ستونی به نام «طول» در برگه نیست."_qs},
+        {{"--stats", class_workbook, "--columns", "C", "--group", "Z"}, 2, u"ستونی به نام «Z» در برگه نیست."_qs},
+        {{"--stats", class_workbook, "--columns", "C", "--charts", "all", "--docx", path("r.docx")},
+         2,
+         "data-analyzer: --columns draws no charts"},
+        {{"--stats", class_workbook, "--columns", "C", "--column", "C"}, 2, "data-analyzer: --column and --columns"},
+        {{"--stats", class_workbook, "--group", "B"}, 2, "data-analyzer: --group goes with --columns"},
+        {{"--stats", path("values.json"), "--columns", "all"}, 2, "data-analyzer: --columns reads a spreadsheet"},
+        {{"--stats", class_workbook, "--columns", "A"}, 3, u"نام: هیچ عددی در این ستون نیست."_qs},
+        {{"--stats", path("names.csv"), "--columns", "all"},
+         3,
+         u"خطا در بارگذاری داده‌ها: هیچ عددی در برگه نیست."_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const ProcessRun run = run_data_analyzer(c.arguments, Platform::x11_without_display);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.err_text().startsWith(c.message)) << run.err.toStdString();
+        EXPECT_EQ(run.out, QByteArray());
+    }
+    EXPECT_FALSE(QFile::exists(path("r.docx")));
+}
+
+} // namespace
+} // namespace da
