@@ -73,10 +73,11 @@ void print_median(const char* name, std::vector<double> runs)
     std::fflush(stdout);
 }
 
+// Ticks the twelve charts these figures have always measured; the Q-Q plot has a figure of its own (charts_bench).
 void tick_all(QWidget* window)
 {
     for (QCheckBox* box : window->findChildren<QCheckBox*>())
-        box->setChecked(true);
+        box->setChecked(box->objectName() != QStringLiteral("Q-Q Plot"));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "analysis/chart_statistics.h"
 
+#include "analysis/further_measures.h"
 #include "analysis/measures.h"
+
+#include <boost/math/distributions/normal.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +39,13 @@ std::vector<double> evenly_spaced(double first, double last, std::size_t count)
     }
     points[count - 1] = last;
     return points;
+}
+
+const boost::math::normal_distribution<double> standard_normal;
+
+double normal_quantile(double p)
+{
+    return boost::math::quantile(standard_normal, p);
 }
 
 } // namespace
@@ -120,6 +130,84 @@ EcdfPoints ecdf_points(std::span<const double> values)
     for (std::size_t k = 1; k <= values.size(); ++k)
         ecdf.fractions.push_back(static_cast<double>(k) / n);
     return ecdf;
+}
+
+double plotting_position(std::size_t i, std::size_t n)
+{
+    const double a = n <= 10 ? 3.0 / 8.0 : 0.5;
+    return (static_cast<double>(i) - a) / (static_cast<double>(n) + 1.0 - 2.0 * a);
+}
+
+NormalQqPoints normal_qq_points(std::span<const double> values, std::size_t resolution)
+{
+    require_finite_values(values);
+    const std::size_t n = values.size();
+    if (n < 2) throw std::invalid_argument("a Q-Q plot needs at least two values");
+    const std::vector<double> sorted = sorted_copy(values);
+    if (sorted.front() == sorted.back()) throw std::invalid_argument("a Q-Q plot needs values that are not all equal");
+
+    NormalQqPoints qq;
+    qq.first_quartile_theoretical = normal_quantile(0.25);
+    qq.third_quartile_theoretical = normal_quantile(0.75);
+    qq.first_quartile = quantile_linear_of_sorted(sorted, 0.25);
+    qq.third_quartile = quantile_linear_of_sorted(sorted, 0.75);
+    auto theoretical_at = [n](std::size_t k) { return normal_quantile(plotting_position(k, n)); };
+
+    auto keep = [&](std::size_t k) {
+        qq.ranks.push_back(k);
+        qq.theoretical.push_back(theoretical_at(k));
+        qq.sample.push_back(sorted[k - 1]);
+    };
+    if (resolution == 0) {
+        qq.ranks.reserve(n);
+        qq.theoretical.reserve(n);
+        qq.sample.reserve(n);
+        for (std::size_t k = 1; k <= n; ++k)
+            keep(k);
+        return qq;
+    }
+
+    // From each kept point, the next one is the first rank that moves a step on either axis: on the sample axis
+    // found in the sorted values, on the theoretical axis through the normal distribution function (the plotting
+    // positions are linear in the rank), corrected by the quantiles themselves.
+    const double x_step = (theoretical_at(n) - theoretical_at(1)) / static_cast<double>(resolution);
+    const double y_step = (sorted.back() - sorted.front()) / static_cast<double>(resolution);
+    const double a = n <= 10 ? 3.0 / 8.0 : 0.5;
+    const double denominator = static_cast<double>(n) + 1.0 - 2.0 * a;
+    keep(1);
+    std::size_t k = 1;
+    while (k < n) {
+        const double x_reach = qq.theoretical.back() + x_step;
+        const double y_reach = qq.sample.back() + y_step;
+        const auto by_sample = static_cast<std::size_t>(
+            std::lower_bound(sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end(), y_reach) - sorted.begin() +
+            1);
+        const double estimate = std::ceil(boost::math::cdf(standard_normal, x_reach) * denominator + a);
+        std::size_t by_theory =
+            estimate >= static_cast<double>(n) ? n : static_cast<std::size_t>(std::max(estimate, 1.0));
+        by_theory = std::max(by_theory, k + 1);
+        while (by_theory > k + 1 && theoretical_at(by_theory - 1) >= x_reach)
+            --by_theory;
+        while (by_theory < n && theoretical_at(by_theory) < x_reach)
+            ++by_theory;
+        const std::size_t next = std::min({by_sample, by_theory, n});
+        keep(next);
+        k = next;
+    }
+    return qq;
+}
+
+MeanInterval mean_with_interval(std::span<const double> values)
+{
+    require_finite_values(values);
+    MeanInterval result;
+    result.mean = mean(values);
+    const Outcome<Interval> interval = confidence_interval_of_mean(values);
+    if (interval) {
+        result.lower = interval->lower;
+        result.upper = interval->upper;
+    }
+    return result;
 }
 
 } // namespace da

@@ -4,6 +4,7 @@
 #include "values/number_forms.h"
 #include "values/paste_pieces.h"
 #include "values/progress.h"
+#include "values/text_pool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -469,16 +470,16 @@ std::optional<double> value_of(const RawWorkbook& book, const RawCell& cell)
 }
 
 // The entry text of a cell that reads as a value.
-std::optional<QString> item_of(const RawWorkbook& book, const RawCell& cell)
+std::optional<QString> item_of(const RawWorkbook& book, const RawCell& cell, TextPool& texts)
 {
-    if (cell.kind == RawCell::Kind::Number) return format_round_trip(cell.number);
+    if (cell.kind == RawCell::Kind::Number) return texts.copy(format_round_trip(cell.number));
     if (cell.kind != RawCell::Kind::Text) return std::nullopt;
     QString text = text_of(book, cell);
     // The Arabic separators are not ASCII: an ASCII text is read as it is.
     if (cell.text < book.string_ends.size() && !is_ascii_text(book.string(cell.text)))
         text = convert_arabic_separators(text);
     if (!parse_value(text)) return std::nullopt;
-    return text;
+    return texts.copy(text);
 }
 
 // Where the filling of a column stands: the first row after its header, and the row after the last cell put in.
@@ -602,6 +603,7 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
         std::size_t table_cells = 0;
         for (std::uint32_t c = 0; c < width; ++c)
             sheet.columns[c].letter = column_letter(c);
+        TextPool texts;
         auto it = raw.cells.begin();
         while (it != raw.cells.end()) {
             const std::uint32_t c = it->column;
@@ -624,7 +626,7 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
                 if (form == ImportedItems::Cells)
                     fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(), text());
                 else if (form == ImportedItems::Texts)
-                    fill_column(column, fill, cell.row, is_text, item_of(book, cell), text);
+                    fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
                 else
                     fill_column(column, fill, cell.row, is_text, value_of(book, cell), text);
             }
@@ -695,8 +697,8 @@ private:
         }
         // Latin-1 is UTF-8 for ASCII, and much quicker to decode; the Arabic separators are not ASCII.
         const bool ascii = is_ascii_text(bytes);
-        QString text = ascii ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
-                             : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        QString text =
+            ascii ? texts_.ascii(bytes) : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         ImportedColumn& column = sheet_.columns[column_];
         const auto text_of_cell = [&text] { return text; };
         if (form_ == ImportedItems::Cells) {
@@ -713,8 +715,8 @@ private:
         std::optional<QString> item;
         if (ascii) {
             if (parse_value(text)) item = text;
-        } else if (QString converted = convert_arabic_separators(text); parse_value(converted)) {
-            item = std::move(converted);
+        } else if (const QString converted = convert_arabic_separators(text); parse_value(converted)) {
+            item = texts_.copy(converted);
         }
         fill_column(column, fills_[column_], row_, true, std::move(item), text_of_cell);
     }
@@ -732,6 +734,7 @@ private:
 
     ImportedSheet& sheet_;
     ImportedItems form_;
+    TextPool texts_; // the cells' texts share blocks: a million cells are a few hundred allocations
     std::vector<ColumnFill> fills_;
     Progress* progress_;
     std::size_t lines_;

@@ -1,11 +1,14 @@
 // The numbers the distribution charts draw.
 
 #include "analysis/chart_statistics.h"
+#include "analysis/qq_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -105,6 +108,101 @@ TEST(GaussianKdeScott, NoBandwidthWithoutSpread)
 {
     EXPECT_FALSE(da::gaussian_kde_scott(std::vector<double>{4}, 100).has_value());
     EXPECT_FALSE(da::gaussian_kde_scott(std::vector<double>{4, 4, 4}, 100).has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(NormalQqPoints, PlottingPositionsAsRsPpoints)
+{
+    // a = 3/8 up to ten values, 1/2 above.
+    EXPECT_DOUBLE_EQ(da::plotting_position(1, 10), (1 - 0.375) / (10 + 1 - 0.75));
+    EXPECT_DOUBLE_EQ(da::plotting_position(10, 10), (10 - 0.375) / 10.25);
+    EXPECT_DOUBLE_EQ(da::plotting_position(1, 11), 0.5 / 11);
+    EXPECT_DOUBLE_EQ(da::plotting_position(11, 11), 10.5 / 11);
+}
+
+TEST(NormalQqPoints, MatchScipyNormalQuantilesAndQqline)
+{
+    const std::vector<da::test::QqFixtureCase> cases = da::test::read_qq_fixture();
+    ASSERT_GE(cases.size(), 9u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.values.size() << " values");
+        const da::NormalQqPoints qq = da::normal_qq_points(c.values);
+        ASSERT_EQ(qq.theoretical.size(), c.theoretical.size());
+        std::vector<double> sorted = c.values;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(qq.sample, sorted);
+        for (std::size_t k = 0; k < c.theoretical.size(); ++k) {
+            da::test::expect_close(qq.theoretical[k], c.theoretical[k], "theoretical quantile");
+            EXPECT_EQ(qq.ranks[k], k + 1);
+        }
+        da::test::expect_close(qq.first_quartile_theoretical, c.line[0], "x of the first quartile pair");
+        EXPECT_EQ(qq.first_quartile, c.line[1]);
+        da::test::expect_close(qq.third_quartile_theoretical, c.line[2], "x of the third quartile pair");
+        EXPECT_EQ(qq.third_quartile, c.line[3]);
+    }
+}
+
+TEST(NormalQqPoints, ThinnedPointsCoverEveryPointWithinAStepAndKeepTheTails)
+{
+    std::mt19937 generator(7);
+    std::lognormal_distribution<double> skewed(0.0, 1.0);
+    std::vector<double> values(200000);
+    for (double& v : values)
+        v = std::round(skewed(generator) * 100) / 100; // ties as well as a long tail
+    const da::NormalQqPoints all = da::normal_qq_points(values);
+    constexpr std::size_t resolution = 1000;
+    const da::NormalQqPoints thin = da::normal_qq_points(values, resolution);
+    const double x_step = (all.theoretical.back() - all.theoretical.front()) / resolution;
+    const double y_step = (all.sample.back() - all.sample.front()) / resolution;
+
+    ASSERT_LE(thin.ranks.size(), 2 * resolution + 1);
+    ASSERT_GE(thin.ranks.size(), resolution / 2);
+    EXPECT_EQ(thin.ranks.front(), 1u);
+    EXPECT_EQ(thin.ranks.back(), values.size());
+    EXPECT_EQ(thin.first_quartile, all.first_quartile);
+    EXPECT_EQ(thin.third_quartile, all.third_quartile);
+    for (std::size_t i = 0; i < thin.ranks.size(); ++i) {
+        const std::size_t k = thin.ranks[i];
+        EXPECT_EQ(thin.theoretical[i], all.theoretical[k - 1]);
+        EXPECT_EQ(thin.sample[i], all.sample[k - 1]);
+        if (i == 0) continue;
+        const std::size_t before = thin.ranks[i - 1];
+        ASSERT_LT(before, k);
+        // Every rank left out lies within a step of the kept point before it, on both axes ...
+        for (std::size_t r = before + 1; r < k; ++r) {
+            ASSERT_LT(all.theoretical[r - 1] - all.theoretical[before - 1], x_step) << "rank " << r;
+            ASSERT_LT(all.sample[r - 1] - all.sample[before - 1], y_step) << "rank " << r;
+        }
+        // ... and a kept point is a step away, on one axis at least (the last one is kept anyway).
+        if (k != values.size())
+            EXPECT_TRUE(all.theoretical[k - 1] - all.theoretical[before - 1] >= x_step ||
+                        all.sample[k - 1] - all.sample[before - 1] >= y_step)
+                << "rank " << k;
+    }
+}
+
+TEST(NormalQqPoints, RefusesWhatHasNoSpread)
+{
+    EXPECT_THROW(da::normal_qq_points(std::vector<double>{3}), std::invalid_argument);
+    EXPECT_THROW(da::normal_qq_points(std::vector<double>{2, 2, 2}), std::invalid_argument);
+    EXPECT_THROW(da::normal_qq_points(std::vector<double>{1, std::nan("")}), std::domain_error);
+}
+
+TEST(MeanWithInterval, TheConfidenceIntervalOfTheMeanFromTwoValuesOn)
+{
+    // 1..5: mean 3, s = sqrt(2.5), t(0.975, 4) = 2.7764451051977987 (scipy.stats.t.ppf).
+    const da::MeanInterval five = da::mean_with_interval(std::vector<double>{1, 2, 3, 4, 5});
+    EXPECT_EQ(five.mean, 3);
+    const double half = 2.7764451051977987 * std::sqrt(2.5) / std::sqrt(5.0);
+    ASSERT_TRUE(five.lower && five.upper);
+    EXPECT_NEAR(*five.lower, 3 - half, 1e-13);
+    EXPECT_NEAR(*five.upper, 3 + half, 1e-13);
+    const da::MeanInterval one = da::mean_with_interval(std::vector<double>{4.5});
+    EXPECT_EQ(one.mean, 4.5);
+    EXPECT_FALSE(one.lower || one.upper);
 }
 
 } // namespace

@@ -79,8 +79,9 @@ TEST_F(ChartWindowsTest, SelectionWindowListsTheCatalogueUnderItsCategories)
         boxes << b->text();
         EXPECT_FALSE(b->isChecked());
     }
-    EXPECT_EQ(boxes, (QStringList{"Histogram", "Boxplot", "Violin Plot", "ECDF", "Line Plot", "Scatter Plot",
-                                  "Area Chart", "Step Chart", "Pie Chart", "Bar Chart", "Stem Plot", "Quiver Plot"}));
+    EXPECT_EQ(boxes,
+              (QStringList{"Histogram", "Boxplot", "Violin Plot", "ECDF", "Line Plot", "Scatter Plot", "Area Chart",
+                           "Step Chart", "Pie Chart", "Bar Chart", "Stem Plot", "Quiver Plot", "Q-Q Plot"}));
     EXPECT_EQ(show_button()->text(), QStringLiteral("نمایش نمودارها"));
 }
 
@@ -127,19 +128,20 @@ TEST_F(ChartWindowsTest, ChartsFillTheGridRowByRowInCatalogueOrder)
     EXPECT_EQ(open_figure_count(), 0) << "closing the chart window discards every figure";
 }
 
-TEST_F(ChartWindowsTest, AllTwelveChartsMakeSixRowsAndTheAreaScrolls)
+TEST_F(ChartWindowsTest, AllThirteenChartsMakeSevenRowsAndTheAreaScrolls)
 {
     set_entry_texts({"3", "1", "4", "1", "5", "9", "2", "6", "5", "3", "5", "8"});
     open_selection();
     for (auto* b : app->plot_selection_window()->findChildren<QCheckBox*>())
         b->setChecked(true);
     show_button()->click();
-    ASSERT_EQ(app->plot_canvases().size(), 12u);
+    ASSERT_EQ(app->plot_canvases().size(), 13u);
     const auto cells = cell_of_charts();
     EXPECT_EQ(cells.at("Histogram"), std::make_pair(0, 0));
     EXPECT_EQ(cells.at("Boxplot"), std::make_pair(0, 1));
     EXPECT_EQ(cells.at("Stem Plot"), std::make_pair(5, 0));
     EXPECT_EQ(cells.at("Quiver Plot"), std::make_pair(5, 1));
+    EXPECT_EQ(cells.at("Q-Q Plot"), std::make_pair(6, 0)) << "alone at the left of the last row";
     auto* area = app->plot_window()->findChild<QScrollArea*>();
     EXPECT_TRUE(wait_until([&] { return area->verticalScrollBar()->maximum() > 0; }));
     EXPECT_TRUE(prompts.calls().empty());

@@ -225,7 +225,7 @@ TEST_F(FailureInjectionTest, InfiniteAndNanValuesGoThroughEveryMeasureAndChart)
     for (auto* box : app->plot_selection_window()->findChildren<QCheckBox*>())
         box->setChecked(true);
     app->show_selected_plots();
-    EXPECT_EQ(console.lines().size(), 12) << "each chart fails on its own, reported on the console";
+    EXPECT_EQ(console.lines().size(), 13) << "each chart fails on its own, reported on the console";
     EXPECT_TRUE(app->plot_canvases().empty());
     app->save_plots_to_word();
     ASSERT_EQ(prompts.messages().size(), 1u);

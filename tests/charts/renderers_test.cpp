@@ -3,8 +3,12 @@
 #include "charts/ui/chart_plottables.h"
 #include "charts/ui/renderers.h"
 
+#include "analysis/qq_fixture.h"
+
+#include <algorithm>
 #include <limits>
 #include <numbers>
+#include <random>
 
 using namespace da;
 using namespace da::test;
@@ -121,7 +125,7 @@ TEST_F(RendererTest, HistogramOfEqualValuesIsOneBarInBinsAroundTheValue)
 TEST_F(RendererTest, HistogramUsesTheGivenNumberOfBins)
 {
     QCustomPlot& figure = new_figure();
-    plot_histogram(figure, std::vector<double>{0, 1, 2, 3, 4}, ChartParams{4, u"red"_s, {}});
+    plot_histogram(figure, std::vector<double>{0, 1, 2, 3, 4}, ChartParams{4, u"red"_s, {}, {}});
     const auto bars = plottables_of<QCPBars>(figure);
     ASSERT_EQ(bars.size(), 1u);
     // Bins of width 1 from 0 to 4; the last holds 3 and 4.
@@ -421,7 +425,7 @@ TEST_F(RendererTest, OtherChartsUseAllTwelveValues)
                           {plot_stem, 12}, {plot_ecdf, 12},    {plot_step, 23}};
     for (const Case& c : cases) {
         QCustomPlot& figure = new_figure();
-        c.render(figure, twelve, ChartParams{10, u"red"_s, {}});
+        c.render(figure, twelve, ChartParams{10, u"red"_s, {}, {}});
         ASSERT_GE(figure.plottableCount(), 1);
         const auto* first = dynamic_cast<QCPPlottableInterface1D*>(figure.plottable(0));
         ASSERT_NE(first, nullptr);
@@ -543,6 +547,88 @@ TEST_F(RendererTest, QuiverOfOneValueDrawsNothing)
     EXPECT_TRUE(figure.yAxis->label().isEmpty());
 }
 
+TEST_F(RendererTest, QqPlotDrawsScipysQuantilesAndTheQuartileLine)
+{
+    for (const QqFixtureCase& c : read_qq_fixture()) {
+        SCOPED_TRACE(::testing::Message() << c.values.size() << " values");
+        QCustomPlot& figure = new_figure(u"Q-Q Plot"_s);
+        if (c.values.front() == -1e300) {
+            // A range of 2e300 and 5% more is beyond a double: refused, as the other charts refuse it.
+            EXPECT_THROW(plot_qq(figure, c.values), ChartError);
+            continue;
+        }
+        plot_qq(figure, c.values);
+        const auto graphs = plottables_of<QCPGraph>(figure);
+        ASSERT_EQ(graphs.size(), 1u);
+        const std::vector<QPointF> points = points_of(*graphs[0]);
+        std::vector<double> sorted = c.values;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(points.size(), sorted.size());
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            expect_close(points[k].x(), c.theoretical[k], "theoretical quantile");
+            EXPECT_EQ(points[k].y(), sorted[k]);
+        }
+        EXPECT_EQ(graphs[0]->lineStyle(), QCPGraph::lsNone);
+        EXPECT_EQ(graphs[0]->scatterStyle().shape(), QCPScatterStyle::ssCircle);
+        expect_color(graphs[0]->scatterStyle().brush().color(), "tomato");
+
+        const auto lines = items_of<QCPItemStraightLine>(figure);
+        ASSERT_EQ(lines.size(), 1u);
+        expect_close(lines[0]->point1->coords().x(), c.line[0], "x1");
+        EXPECT_EQ(lines[0]->point1->coords().y(), c.line[1]);
+        expect_close(lines[0]->point2->coords().x(), c.line[2], "x2");
+        EXPECT_EQ(lines[0]->point2->coords().y(), c.line[3]);
+        expect_color(lines[0]->pen().color(), "steelblue");
+
+        expect_same_text(figure.xAxis->label(), u"چندک‌های نظری"_s);
+        expect_same_text(figure.yAxis->label(), u"چندک‌های نمونه"_s);
+        EXPECT_TRUE(figure.xAxis->range().contains(c.theoretical.front()));
+        EXPECT_TRUE(figure.yAxis->range().contains(sorted.back()));
+    }
+}
+
+TEST_F(RendererTest, QqPlotTakesThePushedMarkerAndLineColours)
+{
+    PlotSettings settings = default_plot_settings();
+    plot_setting(settings, u"marker_color") = u"navy"_s;
+    plot_setting(settings, u"line_color") = u"green"_s;
+    push_plot_defaults(settings);
+    QCustomPlot& figure = new_figure(u"Q-Q Plot"_s);
+    plot_qq(figure, std::vector<double>{1, 2, 4});
+    const auto graphs = plottables_of<QCPGraph>(figure);
+    ASSERT_EQ(graphs.size(), 1u);
+    expect_color(graphs[0]->scatterStyle().brush().color(), "navy");
+    expect_color(graphs[0]->scatterStyle().pen().color(), "navy");
+    expect_color(items_of<QCPItemStraightLine>(figure).at(0)->pen().color(), "green");
+}
+
+TEST_F(RendererTest, QqPlotOfFewerThanTwoOrEqualValuesIsNotDrawn)
+{
+    for (const std::vector<double>& values : {std::vector<double>{3}, std::vector<double>{2, 2, 2}}) {
+        QCustomPlot& figure = new_figure(u"Q-Q Plot"_s);
+        EXPECT_THROW(plot_qq(figure, values), ChartError) << values.size() << " values";
+    }
+}
+
+TEST_F(RendererTest, QqPlotOfAMillionValuesKeepsBothTails)
+{
+    std::vector<double> values(1000000);
+    std::mt19937 generator(3);
+    std::normal_distribution<double> normal(0, 1);
+    for (double& v : values)
+        v = normal(generator);
+    QCustomPlot& figure = new_figure(u"Q-Q Plot"_s);
+    plot_qq(figure, values);
+    const std::vector<QPointF> points = points_of(*plottables_of<QCPGraph>(figure).at(0));
+    EXPECT_LT(points.size(), 40000u);
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    EXPECT_EQ(points.front().y(), *lowest);
+    EXPECT_EQ(points.back().y(), *highest);
+    // The normal quantiles (scipy) of the most extreme plotting positions, 0.5 / n and (n - 0.5) / n.
+    EXPECT_NEAR(points.front().x(), -4.891638475698591, 1e-9);
+    EXPECT_NEAR(points.back().x(), 4.89163847571478, 1e-9);
+}
+
 TEST_F(RendererTest, ValuesThatCannotBeDrawnFailEveryRenderer)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -575,7 +661,7 @@ TEST_F(RendererTest, HugeValuesAreDrawnOrRefusedWithoutHarm)
     }
 }
 
-TEST(ChartCatalogue, ListsTwelveChartsInFourCategories)
+TEST(ChartCatalogue, ListsThirteenChartsInFourCategories)
 {
     struct Chart
     {
@@ -584,6 +670,7 @@ TEST(ChartCatalogue, ListsTwelveChartsInFourCategories)
         int bins;
         QString color;
         QStringList colors;
+        QString line_color = {};
     };
     struct Category
     {
@@ -605,7 +692,9 @@ TEST(ChartCatalogue, ListsTwelveChartsInFourCategories)
         {u"نمایش روابط"_s,
          {{u"Pie Chart"_s, plot_pie, -1, {}, pie_colors}, {u"Bar Chart"_s, plot_bar, -1, u"orange"_s, {}}}},
         {u"سایر نمودارها"_s,
-         {{u"Stem Plot"_s, plot_stem, -1, u"darkkhaki"_s, {}}, {u"Quiver Plot"_s, plot_quiver, -1, u"darkcyan"_s, {}}}},
+         {{u"Stem Plot"_s, plot_stem, -1, u"darkkhaki"_s, {}},
+          {u"Quiver Plot"_s, plot_quiver, -1, u"darkcyan"_s, {}},
+          {u"Q-Q Plot"_s, plot_qq, -1, u"tomato"_s, {}, u"steelblue"_s}}},
     };
     const ChartCatalogue catalogue = make_chart_catalogue();
     ASSERT_EQ(catalogue.size(), expected.size());
@@ -622,6 +711,7 @@ TEST(ChartCatalogue, ListsTwelveChartsInFourCategories)
             }
             EXPECT_EQ(entry.params.color, want.color) << want.name.toStdString();
             EXPECT_EQ(entry.params.colors, want.colors) << want.name.toStdString();
+            EXPECT_EQ(entry.params.line_color, want.line_color) << want.name.toStdString();
         }
     }
 }

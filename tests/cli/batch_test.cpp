@@ -45,9 +45,9 @@ QString with(QString text, const QString& field, const QString& value)
     return text.replace(u'{' + field + u'}', value);
 }
 
-const QStringList catalogue_names = {"Histogram", "Boxplot",      "Violin Plot", "ECDF",
-                                     "Line Plot", "Scatter Plot", "Area Chart",  "Step Chart",
-                                     "Pie Chart", "Bar Chart",    "Stem Plot",   "Quiver Plot"};
+const QStringList catalogue_names = {"Histogram",    "Boxplot",     "Violin Plot", "ECDF",      "Line Plot",
+                                     "Scatter Plot", "Area Chart",  "Step Chart",  "Pie Chart", "Bar Chart",
+                                     "Stem Plot",    "Quiver Plot", "Q-Q Plot"};
 
 class BatchMode : public ::testing::Test
 {
@@ -384,7 +384,7 @@ TEST_F(BatchMode, TheReportHoldsEveryChartAndTheTableInWordAndPdf)
         pictures += int(paragraph["pictures"].toArray().size());
     }
     EXPECT_EQ(headings, QStringList{results_heading} + catalogue_names);
-    EXPECT_EQ(pictures, 12);
+    EXPECT_EQ(pictures, 13);
     const QByteArray table = run_python(QStringLiteral(R"(
 import docx, json, sys
 table = docx.Document(sys.argv[1]).tables[0]
@@ -407,14 +407,15 @@ TEST_F(BatchMode, PicturesAreNamedAfterTheirCharts)
     QDir(dir_.path()).mkdir("pictures");
     const QString pictures = path("pictures");
     const ProcessRun run = run_data_analyzer(
-        {"--stats", data, "--png", pictures, "--svg", pictures, "--charts", "Pie Chart,Violin Plot,Boxplot"});
+        {"--stats", data, "--png", pictures, "--svg", pictures, "--charts", "Pie Chart,Violin Plot,Boxplot,Q-Q Plot"});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     // A pie cannot show a negative value; the others are written.
     const QStringList lines = run.err_text().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
     EXPECT_TRUE(lines[0].startsWith(with(drawing_failed, "chart", "Pie Chart").section(u':', 0, 0) + u':'));
     EXPECT_EQ(QDir(pictures).entryList(QDir::Files, QDir::Name),
-              QStringList({"Boxplot.png", "Boxplot.svg", "Violin Plot.png", "Violin Plot.svg"}));
+              QStringList({"Boxplot.png", "Boxplot.svg", "Q-Q Plot.png", "Q-Q Plot.svg", "Violin Plot.png",
+                           "Violin Plot.svg"}));
 
     // Python's zlib inflates every picture, whose pixels per metre are 300 dpi; the drawings carry their titles.
     const QByteArray read = run_python(QStringLiteral(R"(
@@ -439,17 +440,18 @@ def title(path):
 for name in sys.argv[2:]:
     print(png("%s/%s.png" % (sys.argv[1], name)), title("%s/%s.svg" % (sys.argv[1], name)))
 )"),
-                                       {pictures, "Boxplot", "Violin Plot"});
+                                       {pictures, "Boxplot", "Violin Plot", "Q-Q Plot"});
     // 5 x 4 inches at 300 dpi, cropped to what is drawn plus a margin: about 1500 x 1200 pixels.
     const QStringList pictures_read = QString::fromUtf8(read).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(pictures_read.size(), 2);
-    for (int i = 0; i < 2; ++i) {
+    const QStringList names{"Boxplot", "Violin Plot", "Q-Q Plot"};
+    ASSERT_EQ(pictures_read.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
         const QStringList fields = pictures_read[i].split(u' ');
         EXPECT_EQ(fields[0], "11811");
         const QStringList size = fields[1].split(u'x');
         EXPECT_NEAR(size[0].toInt(), 1500, 100);
         EXPECT_NEAR(size[1].toInt(), 1200, 100);
-        EXPECT_EQ(fields.mid(2).join(u' '), i == 0 ? "Boxplot" : "Violin Plot");
+        EXPECT_EQ(fields.mid(2).join(u' '), names[i]);
     }
 }
 

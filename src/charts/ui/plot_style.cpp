@@ -20,9 +20,11 @@ PlotDefaults& plot_defaults()
 void push_plot_defaults(const PlotSettings& settings)
 {
     // Every text is read in the order of the settings, so the first one that is no colour is the one reported.
-    for (const QStringView key : {u"background_color", u"title_color", u"label_color", u"grid_color", u"line_color"})
+    for (const QStringView key : {u"background_color", u"title_color", u"label_color", u"grid_color"})
         setting_color(settings, key);
+    const QColor line = setting_color(settings, u"line_color");
     plot_defaults().marker_face = setting_color(settings, u"marker_color");
+    plot_defaults().line = line;
 }
 
 } // namespace da

@@ -2,6 +2,7 @@
 
 #include "analysis/chart_statistics.h"
 #include "analysis/measures.h"
+#include "charts/ui/chart_marks.h"
 #include "charts/ui/chart_plottables.h"
 #include "charts/ui/figures.h"
 #include "charts/ui/plot_style.h"
@@ -24,9 +25,12 @@ const QString frequency_label = u"فراوانی"_s;
 const QString ecdf_label = u"ECDF"_s;
 const QString index_label = u"شاخص"_s;
 const QString value_label = u"مقدار"_s;
+const QString theoretical_quantiles_label = u"چندک‌های نظری"_s;
+const QString sample_quantiles_label = u"چندک‌های نمونه"_s;
 
-// The first colour of matplotlib's default series cycle, which violin lines take.
-const QColor first_series_color(0x1f, 0x77, 0xb4);
+// A Q-Q plot keeps a point per 1/16384 of the extent on either axis: under a quarter of a device pixel on a
+// 300-dpi page, the precision at which markers are placed.
+constexpr std::size_t qq_resolution = 16384;
 
 constexpr std::size_t max_category_values = 10;
 
@@ -43,19 +47,6 @@ std::span<const double> category_values(std::span<const double> data)
     auto used = data.first(std::min(data.size(), max_category_values));
     require_drawable(used);
     return used;
-}
-
-QColor with_alpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-QPen line_pen(const QColor& color, double width_pt)
-{
-    QPen pen(color, points_to_pixels(width_pt));
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
 }
 
 QVector<double> index_keys(std::size_t n)
@@ -179,18 +170,7 @@ void plot_boxplot(QCustomPlot& fig, std::span<const double> data, const ChartPar
     require_drawable(data);
     const QColor color = parse_color(params.color);
     const BoxPlotStatistics stats = box_plot_statistics(data);
-    auto* box = new QCPStatisticalBox(fig.xAxis, fig.yAxis);
-    box->addData(1.0, stats.lower_whisker, stats.first_quartile, stats.median, stats.third_quartile,
-                 stats.upper_whisker, QVector<double>(stats.outliers.begin(), stats.outliers.end()));
-    box->setWidth(0.5);
-    box->setWhiskerWidth(0.25);
-    box->setPen(line_pen(Qt::black, 1.0));
-    box->setBrush(QBrush(color));
-    box->setWhiskerPen(line_pen(Qt::black, 1.0));
-    box->setWhiskerBarPen(line_pen(Qt::black, 1.0));
-    box->setMedianPen(line_pen(Qt::red, 1.5));
-    box->setOutlierStyle(
-        QCPScatterStyle(QCPScatterStyle::ssCircle, line_pen(Qt::black, 1.0), Qt::NoBrush, points_to_pixels(6.0)));
+    add_box(*add_box_plot(fig, color), 1.0, stats);
 
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     ticker->addTick(1.0, u"1"_s);
@@ -209,37 +189,9 @@ void plot_violinplot(QCustomPlot& fig, std::span<const double> data, const Chart
     require_drawable(data);
     const QColor color = with_alpha(parse_color(params.color), 0.3);
     constexpr double position = 1.0;
-    constexpr double half_width = 0.25;
-
-    // The density outline, mirrored about x = 1 and scaled so the widest point is 0.5 across. All equal
-    // values have no spread to estimate: the violin is then only its lines.
-    const auto kde = gaussian_kde_scott(data, 100);
-    if (kde) {
-        const double peak = *std::max_element(kde->densities.begin(), kde->densities.end());
-        QVector<double> xs;
-        QVector<double> ys;
-        for (std::size_t i = 0; i < kde->points.size(); ++i) {
-            xs << position + half_width * kde->densities[i] / peak;
-            ys << kde->points[i];
-        }
-        for (std::size_t i = kde->points.size(); i-- > 0;) {
-            xs << position - half_width * kde->densities[i] / peak;
-            ys << kde->points[i];
-        }
-        QCPCurve* body = add_curve(fig, xs, ys);
-        body->setPen(line_pen(color, 1.0));
-        body->setBrush(QBrush(color));
-    }
-
+    const double drawn_half_width = draw_violin(fig, position, data, color);
     const auto [lowest, highest] = std::minmax_element(data.begin(), data.end());
-    const QPen pen = line_pen(first_series_color, 1.5);
-    const double tick_half = half_width / 2;
-    for (double y : {*lowest, *highest, mean(data), median(data)})
-        add_curve(fig, {position - tick_half, position + tick_half}, {y, y})->setPen(pen);
-    add_curve(fig, {position, position}, {*lowest, *highest})->setPen(pen);
-
     fig.yAxis->setLabel(values_label);
-    const double drawn_half_width = kde ? half_width : tick_half;
     set_auto_range(fig, fig.xAxis, QCPRange(position - drawn_half_width, position + drawn_half_width), Zero::free);
     set_auto_range(fig, fig.yAxis, QCPRange(*lowest, *highest), Zero::free);
 }
@@ -459,6 +411,34 @@ void plot_quiver(QCustomPlot& fig, std::span<const double> data, const ChartPara
     fig.yAxis2->setRange(fig.yAxis->range());
 }
 
+void plot_qq(QCustomPlot& fig, std::span<const double> data, const ChartParams& params)
+{
+    require_drawable(data);
+    if (data.size() < 2) throw ChartError(u"a Q-Q plot needs at least two values"_s);
+    const QColor marker = plot_defaults().marker_face.value_or(parse_color(params.color));
+    const QColor line = plot_defaults().line.value_or(parse_color(params.line_color));
+    if (std::all_of(data.begin(), data.end(), [&](double v) { return v == data[0]; }))
+        throw ChartError(u"a Q-Q plot needs values that are not all equal"_s);
+    const NormalQqPoints qq = normal_qq_points(data, qq_resolution);
+
+    QCPGraph* points = add_graph(fig, to_qvector(qq.theoretical), to_qvector(qq.sample));
+    points->setLineStyle(QCPGraph::lsNone);
+    // The points are thinned already; the graph's own sampling would drop markers that overlap only in part.
+    points->setAdaptiveSampling(false);
+    points->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, line_pen(marker, 1.0), QBrush(marker), points_to_pixels(5.0)));
+
+    // As R's qqline: the straight line through the quartile pairs, across the whole axes.
+    auto* reference = new QCPItemStraightLine(&fig);
+    reference->point1->setCoords(qq.first_quartile_theoretical, qq.first_quartile);
+    reference->point2->setCoords(qq.third_quartile_theoretical, qq.third_quartile);
+    reference->setPen(line_pen(line, 1.5));
+
+    set_axis_labels(fig, theoretical_quantiles_label, sample_quantiles_label);
+    set_auto_range(fig, fig.xAxis, extent_of(qq.theoretical), Zero::free);
+    set_auto_range(fig, fig.yAxis, extent_of(qq.sample), Zero::free);
+}
+
 ChartCatalogue make_chart_catalogue()
 {
     return {
@@ -475,7 +455,9 @@ ChartCatalogue make_chart_catalogue()
         {u"نمایش روابط"_s,
          {{u"Pie Chart"_s, plot_pie, chart_defaults::pie}, {u"Bar Chart"_s, plot_bar, chart_defaults::bar}}},
         {u"سایر نمودارها"_s,
-         {{u"Stem Plot"_s, plot_stem, chart_defaults::stem}, {u"Quiver Plot"_s, plot_quiver, chart_defaults::quiver}}},
+         {{u"Stem Plot"_s, plot_stem, chart_defaults::stem},
+          {u"Quiver Plot"_s, plot_quiver, chart_defaults::quiver},
+          {u"Q-Q Plot"_s, plot_qq, chart_defaults::qq}}},
     };
 }
 
