@@ -5,6 +5,7 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_in_commands.h"
+#include "app/dataset_commands.h"
 #include "app/file_commands.h"
 #include "app/keyboard_reach.h"
 #include "app/long_work.h"
@@ -55,6 +56,7 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     statistics_ = std::make_unique<StatisticsCommands>(*this);
     charts_ = std::make_unique<ChartCommands>(*this);
     reports_ = std::make_unique<ReportCommands>(*this);
+    data_sets_ = std::make_unique<DataSetCommands>(*this);
 
     auto* central = new QWidget(this);
     auto* stack = new QVBoxLayout(central);
@@ -154,6 +156,8 @@ void DataAnalyzerApp::build_menu()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     add_menu_command(QStringLiteral("خروجی Word"), &DataAnalyzerApp::open_word_export_window,
                      QStringLiteral("open_word_export_window"));
+    add_menu_command(QStringLiteral("آمار توصیفی چند متغیر"), &DataAnalyzerApp::open_data_set_window,
+                     QStringLiteral("open_data_set_window"));
     // The menu bar by F10; the secondary windows' grab holds these keys back as it holds back the menu items.
     new MenuBarKeys(*this, *menuBar());
 }
@@ -265,7 +269,7 @@ ValueList DataAnalyzerApp::get_data() const
 void DataAnalyzerApp::destroy_open_windows()
 {
     for (WindowSlot* slot : {&plot_window(), &word_export_window(), &plot_selection_window(), &analysis_window(),
-                             &customization_window(), &column_choice_window()}) {
+                             &customization_window(), &column_choice_window(), &data_set_window()}) {
         if (window_exists(*slot)) (*slot)->destroy();
     }
 }
@@ -360,6 +364,11 @@ ChartSelections& DataAnalyzerApp::selected_word_plots() { return reports_->selec
 bool& DataAnalyzerApp::word_results_table() { return reports_->word_results_table(); }
 void DataAnalyzerApp::save_plots_to_word() { reports_->save_plots_to_word(); }
 void DataAnalyzerApp::open_word_export_window() { reports_->open_word_export_window(); }
+WindowSlot& DataAnalyzerApp::data_set_window() { return data_sets_->window(); }
+void DataAnalyzerApp::open_data_set_window() { data_sets_->open_data_set_window(); }
+void DataAnalyzerApp::close_data_set_window() { data_sets_->close_data_set_window(); }
+void DataAnalyzerApp::open_data_set_file(const QString& path) { data_sets_->open_data_set_file(path); }
+void DataAnalyzerApp::put_sent_values(std::vector<QString> texts) { data_in_->put_sent_values(std::move(texts)); }
 void DataAnalyzerApp::close_word_export_window() { reports_->close_word_export_window(); }
 void DataAnalyzerApp::save_selected_plots_to_word() { reports_->save_selected_plots_to_word(); }
 

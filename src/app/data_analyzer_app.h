@@ -33,6 +33,7 @@ namespace da {
 class ChartCommands;
 class Console;
 class DataInCommands;
+class DataSetCommands;
 class EntryGridView;
 class EntryModel;
 class FileCommands;
@@ -138,6 +139,12 @@ public:
     void open_data_file(const QString& path);
     void import_chosen_column();
     void close_column_choice_window();
+    // The several-variables window: a data set's descriptives by group. Sent values replace the grid.
+    WindowSlot& data_set_window();
+    void open_data_set_window();
+    void close_data_set_window();
+    void open_data_set_file(const QString& path);
+    void put_sent_values(std::vector<QString> texts);
 
     // Orderly shutdown, bound to the main window's close button.
     void on_closing();
@@ -194,6 +201,7 @@ private:
     std::unique_ptr<StatisticsCommands> statistics_;
     std::unique_ptr<ChartCommands> charts_;
     std::unique_ptr<ReportCommands> reports_;
+    std::unique_ptr<DataSetCommands> data_sets_;
 };
 
 } // namespace da

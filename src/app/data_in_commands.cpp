@@ -204,9 +204,10 @@ void DataInCommands::open_data_file(const QString& path)
                                 describe_exception(std::current_exception()));
         return;
     }
-    if (spreadsheet)
+    if (spreadsheet) {
+        pending_path_ = path;
         import_sheets(std::move(sheets));
-    else
+    } else
         put_data_file_items(std::move(items));
 }
 
@@ -249,6 +250,8 @@ void DataInCommands::import_sheets(std::vector<ImportedSheet> sheets)
                      app_.command(*this, &DataInCommands::import_chosen_column));
     QObject::connect(column_choice_.cancel, &QPushButton::clicked, &app_,
                      app_.command(*this, &DataInCommands::close_column_choice_window));
+    QObject::connect(column_choice_.several, &QPushButton::clicked, &app_,
+                     app_.command(*this, &DataInCommands::open_pending_file_as_data_set));
     window->show();
 }
 
@@ -274,6 +277,18 @@ void DataInCommands::close_column_choice_window()
     app_.windows().close(column_choice_window_);
     column_choice_ = {};
     pending_import_.clear();
+}
+
+void DataInCommands::open_pending_file_as_data_set()
+{
+    const QString path = pending_path_;
+    close_column_choice_window();
+    app_.open_data_set_file(path);
+}
+
+void DataInCommands::put_sent_values(std::vector<QString> texts)
+{
+    put_imported_items(std::move(texts), 0, {});
 }
 
 void DataInCommands::put_imported_items(std::vector<QString> items, std::size_t left_out, const QString& notice)

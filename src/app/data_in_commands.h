@@ -42,6 +42,10 @@ public:
     void open_data_file(const QString& path);
     void import_chosen_column();
     void close_column_choice_window();
+    // The column window's file, opened in the several-variables window instead.
+    void open_pending_file_as_data_set();
+    // Values sent from elsewhere (the several-variables window) replace the grid, as one undoable step.
+    void put_sent_values(std::vector<QString> texts);
 
 private:
     void report_load_failure(const QString& description, const QString& detail);
@@ -60,6 +64,7 @@ private:
     WindowSlot column_choice_window_;
     // The sheets of the spreadsheet whose column is being chosen.
     std::vector<ImportedSheet> pending_import_;
+    QString pending_path_;
     ColumnChoiceParts column_choice_;
 };
 

@@ -27,7 +27,8 @@ TEST_F(MainWindowTest, StartsWithTitleSizeMenuTableAndButtons)
                                        QStringLiteral("ذخیره نتایج به CSV"),
                                        QStringLiteral("ذخیره داده‌ها"),
                                        QStringLiteral("بارگذاری داده‌ها"),
-                                       QStringLiteral("خروجی Word")};
+                                       QStringLiteral("خروجی Word"),
+                                       QStringLiteral("آمار توصیفی چند متغیر")};
     QStringList menu;
     for (QAction* action : app->menuBar()->actions()) {
         EXPECT_EQ(action->menu(), nullptr) << "menu items run commands directly";

@@ -162,6 +162,8 @@ protected:
 
 TEST_F(ReadingOrderTest, MenuBarItemsReadFromTheRight)
 {
+    // Wide enough for every item: at 800 pixels the last ones wait behind the bar's overflow button.
+    app->resize(1400, 600);
     expect_right_to_left(menu_bar_item(QStringLiteral("open_word_export_window")), QStringLiteral("خروجی Word"),
                          {QStringLiteral("خروجی"), QStringLiteral("Word")});
     expect_right_to_left(menu_bar_item(QStringLiteral("save_results_to_csv")), QStringLiteral("ذخیره نتایج به CSV"),

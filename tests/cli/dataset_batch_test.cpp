@@ -45,8 +45,8 @@ TEST_F(DataSetBatch, ColumnsByGroupGoToStandardOutputAndEveryFileAlike)
     EXPECT_TRUE(printed.out.startsWith(u"شاخص,گروه,قد,وزن\r\n"_qs.toUtf8()));
 
     // Python's csv module, openpyxl and python-docx see the same table; the workbook's numbers are pandas' own
-    // figures at full precision (the means are exact, as far as the workbook's 16 digits keep them), shown with the table's decimals; its sheet reads right to
-    // left.
+    // figures at full precision (the means are exact, as far as the workbook's 16 digits keep them), shown with the
+    // table's decimals; its sheet reads right to left.
     const QByteArray read =
         run_python(QStringLiteral(R"(
 import csv, docx, math, sys, openpyxl

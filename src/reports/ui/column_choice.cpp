@@ -39,8 +39,11 @@ ColumnChoiceParts build_column_choice_contents(QWidget* window, const std::vecto
     parts.import->setObjectName(QStringLiteral("import_chosen_column"));
     parts.cancel = new QPushButton(QStringLiteral("انصراف"), window);
     parts.cancel->setObjectName(QStringLiteral("close_column_choice_window"));
+    parts.several = new QPushButton(QStringLiteral("چند متغیر…"), window);
+    parts.several->setObjectName(QStringLiteral("open_pending_file_as_data_set"));
     buttons->addWidget(parts.import);
     buttons->addWidget(parts.cancel);
+    buttons->addWidget(parts.several);
     buttons->addStretch(1);
     stack->addLayout(buttons);
 

@@ -22,6 +22,7 @@ struct ColumnChoiceParts
     QListWidget* preview = nullptr;
     QPushButton* import = nullptr;
     QPushButton* cancel = nullptr;
+    QPushButton* several = nullptr; // the whole file in the several-variables window
 };
 
 // Builds the contents into `window`, starting on the first column that holds numbers. `sheets` must outlive the

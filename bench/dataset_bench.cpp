@@ -1,0 +1,89 @@
+// Times the several-variables window on a workbook of 20 variables x 100,000 rows with a 5-level group in column A.
+// usage: dataset_bench --open FILE       prints "<seconds> <peak MB>": opening the file in the window until its
+//                                        variables are listed
+//        dataset_bench --compute FILE    prints "<seconds>": all twenty-five measures of every variable by group,
+//                                        until the table is shown
+
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/prompts.h"
+
+#include "bench_support.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+#include <cstdio>
+#include <cstring>
+
+using da::bench::peak_mb;
+using da::bench::wait_until_idle;
+
+namespace {
+
+class BenchPrompts : public da::Prompts
+{
+public:
+    QString path;
+    void message(QWidget*, da::MessageKind kind, const QString&, const QString& text) override
+    {
+        if (kind == da::MessageKind::Error) std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+    }
+    bool ask_yes_no(QWidget*, da::MessageKind, const QString&, const QString&) override { return true; }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override { return path; }
+    std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc < 3) return 2;
+    BenchPrompts prompts;
+    prompts.path = QString::fromLocal8Bit(argv[2]);
+    da::StdoutConsole console;
+    auto* app = new da::DataAnalyzerApp(prompts, console);
+    app->show();
+    app->open_data_set_window();
+    wait_until_idle();
+    QWidget* window = app->data_set_window().data();
+    auto* variables = window->findChild<QListWidget*>(QStringLiteral("data_set_variables"));
+    auto* open = window->findChild<QPushButton*>(QStringLiteral("open_data_set_file"));
+
+    QElapsedTimer timer;
+    timer.start();
+    open->click();
+    wait_until_idle();
+    const double open_seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (variables->count() != 20) return 1;
+    if (std::strcmp(argv[1], "--open") == 0) {
+        std::printf("%.4f %.1f\n", open_seconds, peak_mb());
+        return 0;
+    }
+
+    for (int i = 0; i < variables->count(); ++i)
+        variables->item(i)->setCheckState(Qt::Checked);
+    window->findChild<QComboBox*>(QStringLiteral("data_set_group"))->setCurrentIndex(1);
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        box->setChecked(true);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("data_set_table"));
+    timer.restart();
+    window->findChild<QPushButton*>(QStringLiteral("compute_data_set"))->click();
+    wait_until_idle();
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (table->model()->rowCount() != 25 * 5) return 1;
+    std::printf("%.4f\n", seconds);
+    return 0;
+}

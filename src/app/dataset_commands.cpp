@@ -1,0 +1,330 @@
+#include "app/dataset_commands.h"
+
+#include "app/app_outputs.h"
+#include "app/command_guard.h"
+#include "app/console.h"
+#include "app/data_analyzer_app.h"
+#include "app/long_work.h"
+#include "app/prompts.h"
+
+#include "reports/atomic_file.h"
+#include "reports/data_in.h"
+#include "reports/dataset_source.h"
+#include "reports/docx_writer.h"
+#include "reports/output_texts.h"
+#include "reports/report_layout.h"
+#include "reports/results_clipboard.h"
+#include "reports/results_csv.h"
+#include "reports/results_xlsx.h"
+#include "values/failure_text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+
+namespace da {
+
+namespace {
+
+const FileFilter spreadsheet_files{QStringLiteral("Spreadsheets"), QStringLiteral("*.xlsx *.ods *.csv *.tsv *.txt")};
+const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
+const FileFilter xlsx_files{QStringLiteral("Excel workbooks"), QStringLiteral("*.xlsx")};
+const FileFilter word_files{QStringLiteral("Word files"), QStringLiteral("*.docx")};
+const FileFilter pdf_files{QStringLiteral("PDF files"), QStringLiteral("*.pdf")};
+
+// The one local file of a drag, if it holds exactly one.
+std::optional<QString> dropped_file(const QMimeData* data)
+{
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+    return urls.front().toLocalFile();
+}
+
+// A file dropped on the window opens as a file chosen by its button does.
+class DropTarget : public QObject
+{
+public:
+    DropTarget(QWidget* window, std::function<void(const QString&)> open) : QObject(window), open_(std::move(open)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter) {
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            if (dropped_file(enter->mimeData())) enter->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (const auto path = dropped_file(drop->mimeData())) {
+                drop->acceptProposedAction();
+                open_(*path);
+            }
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(const QString&)> open_;
+};
+
+} // namespace
+
+DataSetCommands::DataSetCommands(DataAnalyzerApp& app) : app_(app) {}
+
+void DataSetCommands::open_data_set_window()
+{
+    SecondaryWindows& windows = app_.windows();
+    if (windows.focus_if_open(window_)) return;
+    SecondaryWindow* window = windows.create(window_, QStringLiteral("آمار توصیفی چند متغیر"), QSize(960, 640),
+                                             app_.command(*this, &DataSetCommands::close_data_set_window));
+    // The measures start as the analysis window has them ticked; the window's own ticks stay its own.
+    options_ = app_.analysis_options();
+    sheets_.clear();
+    sheet_names_.clear();
+    file_.clear();
+    sheet_ = -1;
+    table_ = {};
+    grouping_.reset();
+    parts_ = build_data_set_contents(window, options_);
+    parts_.compute->setDefault(true);
+    const auto connect = [this](QPushButton* button, void (DataSetCommands::*operation)()) {
+        QObject::connect(button, &QPushButton::clicked, &app_, app_.command(*this, operation));
+    };
+    connect(parts_.open_file, &DataSetCommands::choose_data_set_file);
+    connect(parts_.paste, &DataSetCommands::paste_data_set);
+    connect(parts_.compute, &DataSetCommands::compute_data_set);
+    connect(parts_.copy, &DataSetCommands::copy_data_set_table);
+    connect(parts_.save, &DataSetCommands::save_data_set_results);
+    connect(parts_.report, &DataSetCommands::save_data_set_report);
+    connect(parts_.send, &DataSetCommands::send_data_set_values);
+    QObject::connect(parts_.sheet, &QComboBox::currentIndexChanged, window, [this](int sheet) {
+        if (sheet >= 0 && sheet != sheet_) show_sheet(sheet);
+    });
+    QObject::connect(parts_.table->selectionModel(), &QItemSelectionModel::currentChanged, window,
+                     [this] { parts_.send->setEnabled(current_variable().has_value()); });
+    accept_drops(window);
+    window->show();
+}
+
+void DataSetCommands::accept_drops(SecondaryWindow* window)
+{
+    window->setAcceptDrops(true);
+    QPointer<DataAnalyzerApp> app(&app_);
+    window->installEventFilter(new DropTarget(window, [this, app](const QString& path) {
+        if (app) app->run([&] { open_data_set_file(path); });
+    }));
+}
+
+void DataSetCommands::close_data_set_window()
+{
+    app_.windows().close(window_);
+    parts_ = {};
+    sheets_.clear();
+    sheet_names_.clear();
+    table_ = {};
+    grouping_.reset();
+}
+
+void DataSetCommands::choose_data_set_file()
+{
+    const auto path = app_.prompts().open_file_name(app_.message_parent(), {spreadsheet_files, all_files_filter()});
+    if (!path) return;
+    open_data_set_file(*path);
+}
+
+void DataSetCommands::open_data_set_file(const QString& path)
+{
+    open_data_set_window();
+    std::vector<DataSet> sheets;
+    std::vector<QString> names;
+    try {
+        run_long_work(app_.prompts(), window_, importing_title(), [&](Progress& progress) {
+            progress.set_span(0.0, 0.8);
+            std::vector<ImportedSheet> imported = read_data_set_sheets(path, &progress);
+            progress.set_span(0.8, 1.0);
+            for (ImportedSheet& sheet : imported) {
+                names.push_back(sheet.name);
+                sheets.push_back(data_set_of_sheet(sheet, &progress));
+                sheet = {}; // its cells are in the data set now
+            }
+        });
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        app_.prompts().error(window_, load_error_text(describe_exception(std::current_exception())));
+        return;
+    }
+    take_data_sets(std::move(sheets), std::move(names), QFileInfo(path).fileName());
+}
+
+void DataSetCommands::paste_data_set()
+{
+    const QString text = QApplication::clipboard()->text();
+    std::vector<DataSet> sheets;
+    try {
+        run_long_work(app_.prompts(), window_, importing_title(),
+                      [&](Progress& progress) { sheets.push_back(data_set_of_pasted_text(text, &progress)); });
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        app_.prompts().error(window_, load_error_text(describe_exception(std::current_exception())));
+        return;
+    }
+    take_data_sets(std::move(sheets), {QString()}, {});
+}
+
+void DataSetCommands::take_data_sets(std::vector<DataSet> sheets, std::vector<QString> names, const QString& file)
+{
+    if (std::all_of(sheets.begin(), sheets.end(), [](const DataSet& data) { return data.variables().empty(); })) {
+        app_.prompts().error(window_, load_error_text(no_numbers_in_sheet_text()));
+        return;
+    }
+    sheets_ = std::move(sheets);
+    sheet_names_ = std::move(names);
+    file_ = file;
+    {
+        const QSignalBlocker blocker(parts_.sheet);
+        parts_.sheet->clear();
+        for (const QString& name : sheet_names_)
+            parts_.sheet->addItem(name);
+    }
+    const bool several = sheets_.size() > 1;
+    parts_.sheet->setVisible(several);
+    parts_.sheet_label->setVisible(several);
+    // The first sheet that has numbers.
+    const auto first =
+        std::find_if(sheets_.begin(), sheets_.end(), [](const DataSet& data) { return !data.variables().empty(); });
+    const int sheet = static_cast<int>(first - sheets_.begin());
+    {
+        const QSignalBlocker blocker(parts_.sheet);
+        parts_.sheet->setCurrentIndex(sheet);
+    }
+    show_sheet(sheet);
+}
+
+void DataSetCommands::show_sheet(int sheet)
+{
+    sheet_ = sheet;
+    const DataSet& data = sheets_[static_cast<std::size_t>(sheet)];
+    source_line_ = data_source_text(file_, sheet_names_[static_cast<std::size_t>(sheet)], data.rows);
+    parts_.source->setText(source_line_);
+    table_ = {};
+    grouping_.reset();
+    show_data_set_choices(parts_, data);
+}
+
+void DataSetCommands::compute_data_set()
+{
+    Prompts& prompts = app_.prompts();
+    if (sheet_ < 0) {
+        prompts.error(window_, QStringLiteral("هیچ متغیری انتخاب نشده است."));
+        return;
+    }
+    const DataSet& data = sheets_[static_cast<std::size_t>(sheet_)];
+    DataSetRequest request{ticked_variables(parts_), chosen_group(parts_), options_};
+    std::optional<DataSetResults> results;
+    std::optional<Grouping> grouping;
+    try {
+        run_long_work(prompts, window_, computing_title(), [&](Progress& progress) {
+            results = da::compute_data_set(data, request, &progress);
+            if (request.group) grouping = group_rows(data, *request.group);
+        });
+    } catch (const DataSetError& refused) {
+        prompts.error(window_, QString::fromUtf8(refused.what()));
+        return;
+    } catch (const Cancelled&) {
+        return;
+    }
+    table_ = std::move(results->table);
+    request_ = std::move(request);
+    grouping_ = std::move(grouping);
+    show_data_set_table(parts_, table_, results->note);
+}
+
+void DataSetCommands::copy_data_set_table()
+{
+    auto* data = new QMimeData;
+    data->setHtml(results_html(table_));
+    data->setText(results_tab_separated(table_));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void DataSetCommands::save_data_set_results()
+{
+    Prompts& prompts = app_.prompts();
+    const auto path =
+        prompts.save_file_name(window_, {csv_files, xlsx_files, all_files_filter()}, QStringLiteral(".csv"));
+    if (!path) return;
+    const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+    const ResultsTable& table = table_;
+    try {
+        save_in_background(prompts, window_, *path, [&](AtomicFileWriter& writer, Progress&) {
+            const QByteArray bytes = workbook ? format_results_xlsx(table) : format_results_csv(table);
+            writer.write(bytes.constData(), bytes.size());
+        });
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        const QString text = workbook ? xlsx_save_failure_text() : csv_save_failure_text();
+        QString failure = describe_exception(std::current_exception());
+        try {
+            throw;
+        } catch (const XlsxError&) {
+            app_.console().line(text.arg(failure));
+            failure = workbook_not_made_text();
+        } catch (...) {
+        }
+        prompts.error(window_, text.arg(failure));
+        return;
+    }
+    prompts.information(window_, workbook ? QStringLiteral("نتایج با موفقیت در فایل Excel ذخیره شد.")
+                                          : QStringLiteral("نتایج با موفقیت در فایل CSV ذخیره شد."));
+}
+
+void DataSetCommands::save_data_set_report()
+{
+    Prompts& prompts = app_.prompts();
+    const auto path =
+        prompts.save_file_name(window_, {word_files, pdf_files, all_files_filter()}, QStringLiteral(".docx"));
+    if (!path) return;
+    try {
+        DocxDocument document;
+        add_data_set_report(document, source_line_, table_);
+        save_report_file(prompts, window_, document, *path);
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        prompts.error(window_, file_save_failure_text().arg(describe_exception(std::current_exception())));
+        return;
+    }
+    prompts.information(window_, report_saved_text(*path));
+}
+
+std::optional<DataSetCommands::SentColumn> DataSetCommands::current_variable() const
+{
+    if (!parts_.table || table_.rows.empty()) return std::nullopt;
+    const QModelIndex current = parts_.table->currentIndex();
+    if (!current.isValid()) return std::nullopt;
+    const std::size_t first = grouping_ ? 2 : 1;
+    const auto column = static_cast<std::size_t>(current.column());
+    if (column < first || column - first >= request_.variables.size()) return std::nullopt;
+    SentColumn sent{request_.variables[column - first], std::nullopt};
+    if (grouping_ && !grouping_->names.empty())
+        sent.group = static_cast<std::uint32_t>(static_cast<std::size_t>(current.row()) % grouping_->names.size());
+    return sent;
+}
+
+void DataSetCommands::send_data_set_values()
+{
+    const auto sent = current_variable();
+    if (!sent || sheet_ < 0) return;
+    const DataSet& data = sheets_[static_cast<std::size_t>(sheet_)];
+    app_.put_sent_values(variable_texts(data, sent->column, grouping_ ? &*grouping_ : nullptr, sent->group));
+}
+
+} // namespace da

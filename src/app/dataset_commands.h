@@ -1,0 +1,72 @@
+#pragma once
+
+// The commands of the several-variables window: its data set (from a file, a dropped file, the column window or
+// the clipboard), the computation of the chosen variables by group, the table's outputs (clipboard, CSV or
+// workbook, Word or PDF report) and the sending of one variable's numbers to the main grid.
+
+#include "app/secondary_window.h"
+
+#include "analysis/dataset.h"
+#include "analysis/results.h"
+#include "analysis/ui/dataset_window.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace da {
+
+class DataAnalyzerApp;
+
+class DataSetCommands
+{
+public:
+    explicit DataSetCommands(DataAnalyzerApp& app);
+
+    // Getters
+    WindowSlot& window() { return window_; }
+    const ResultsTable& table() const { return table_; }
+
+    void open_data_set_window();
+    void close_data_set_window();
+    // Opens the window (or takes the open one) and reads the file into it.
+    void open_data_set_file(const QString& path);
+    void choose_data_set_file();
+    void paste_data_set();
+    void compute_data_set();
+    void copy_data_set_table();
+    void save_data_set_results();
+    void save_data_set_report();
+    void send_data_set_values();
+
+private:
+    // The data sets of a file's sheets (or of a pasted range) replace the window's; `file` is empty for a paste.
+    void take_data_sets(std::vector<DataSet> sheets, std::vector<QString> names, const QString& file);
+    void show_sheet(int sheet);
+    // Which variable (and group) the table's current cell belongs to, when it is a variable's cell.
+    struct SentColumn
+    {
+        std::size_t column;
+        std::optional<std::uint32_t> group;
+    };
+    std::optional<SentColumn> current_variable() const;
+    // Accepts a file dropped on the window.
+    void accept_drops(SecondaryWindow* window);
+
+    DataAnalyzerApp& app_;
+    WindowSlot window_;
+    DataSetWindowParts parts_;
+    AnalysisOptions options_;
+    std::vector<DataSet> sheets_;
+    std::vector<QString> sheet_names_;
+    QString file_; // the file's name, empty for a pasted range
+    int sheet_ = -1;
+    // The last computation: its table, what it was asked and its groups, and the source line it describes.
+    ResultsTable table_;
+    DataSetRequest request_;
+    std::optional<Grouping> grouping_;
+    QString source_line_;
+};
+
+} // namespace da
