@@ -159,7 +159,8 @@ TEST_F(GroupedChartTest, AHundredGroupLabelsTurnAndThinOutWithoutOverlapping)
         plot_grouped_boxplot(*figure, samples);
         figure->replot();
         const QMap<double, QString> ticks = category_ticker(*figure).ticks();
-        ASSERT_EQ(ticks.size(), 100);
+        ASSERT_LT(ticks.size(), 100);
+        EXPECT_EQ(ticks.firstKey(), 1);
         const QFontMetricsF metrics(figure->xAxis->tickLabelFont());
         const double rotation = figure->xAxis->tickLabelRotation();
         // The room a label takes along the axis: its width side by side, its height turned upright, in between
@@ -167,7 +168,7 @@ TEST_F(GroupedChartTest, AHundredGroupLabelsTurnAndThinOutWithoutOverlapping)
         double previous = -1e9;
         int shown = 0;
         for (auto it = ticks.begin(); it != ticks.end(); ++it) {
-            if (it.value().isEmpty()) continue;
+            EXPECT_FALSE(it.value().isEmpty());
             ++shown;
             const double x = figure->xAxis->coordToPixel(it.key());
             const double needed = rotation == 0 ? metrics.horizontalAdvance(it.value())

@@ -89,7 +89,7 @@ struct LabelLayout
 };
 
 // Category labels at 1, 2, ...: side by side when they fit, else turned 45 degrees, else turned 90 degrees with
-// every k-th shown. Chosen again after each layout of the figure, from the pixels each category has there.
+// every k-th shown (and ticked). Chosen again after each layout of the figure, from the pixels each category has there.
 void set_category_labels(QCustomPlot& fig, const std::vector<QString>& labels)
 {
     const QFontMetricsF metrics(fig.xAxis->tickLabelFont());
@@ -119,10 +119,12 @@ void set_category_labels(QCustomPlot& fig, const std::vector<QString>& labels)
             wanted = {-90, std::max(1, int(std::ceil((line + gap) / std::max(per_category, 1e-9))))};
         if (wanted == *applied) return false;
         *applied = wanted;
+        // Thinned labels take their ticks and grid lines with them (a hundred lines would hide the chart).
         QMap<double, QString> ticks;
-        for (qsizetype i = 0; i < shown.size(); ++i)
-            ticks.insert(double(i + 1), i % wanted.step == 0 ? shown[i] : QString());
+        for (qsizetype i = 0; i < shown.size(); i += wanted.step)
+            ticks.insert(double(i + 1), shown[i]);
         ticker->setTicks(ticks);
+        ticker->setSubTickCount(wanted.step - 1); // a small tick still marks each category
         axis->setTickLabelRotation(wanted.rotation);
         return true;
     };
