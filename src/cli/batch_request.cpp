@@ -100,8 +100,8 @@ bool BatchRequest::needs_results() const
 
 bool BatchRequest::needs_charts() const
 {
-    // A data set's report holds the table, and its charts only when asked for.
-    if (is_data_set() && !has_chart_list()) return false;
+    // A data set's report holds the table, and its charts only when asked for; a frequency table's has no charts.
+    if (is_frequency_table() || (is_data_set() && !has_chart_list())) return false;
     return !docx.isEmpty() || !pdf.isEmpty() || !png_dir.isEmpty() || !svg_dir.isEmpty();
 }
 

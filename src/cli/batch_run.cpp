@@ -200,8 +200,8 @@ std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMak
     return files;
 }
 
-std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf,
-                                        const LineWriter& notice, ResultsTable& table)
+std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf, const LineWriter& notice,
+                                        ResultsTable& table)
 {
     const RequestedSheet sheet = requested_sheet(request, QStringLiteral("--frequencies"), notice);
     const DataColumn& column = sheet.data.columns[named_column(sheet.data, request.frequencies)];

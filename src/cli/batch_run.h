@@ -77,8 +77,8 @@ std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMak
 // its name), and the result files and report (the heading "جدول فراوانی", the source line, the column's name, the
 // table and its note). The note also goes to `notice`. Throws BatchFailure: usage for a column that is not in the
 // sheet.
-std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf,
-                                        const LineWriter& notice, ResultsTable& table);
+std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf, const LineWriter& notice,
+                                        ResultsTable& table);
 
 // Runs the request: reads, computes, makes every output, then writes. Returns the exit status; a failure's message
 // and the notices go to `error_line`, after the progress line is gone.

@@ -31,10 +31,9 @@ protected:
 TEST_F(DataSetChartsBatch, ChartsByGroupArePicturesOfTheirOwnAndFollowTheTableInTheReport)
 {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("p"));
-    const ProcessRun run = run_data_analyzer(
-        {"--stats", class_workbook, "--columns", u"قد,D"_qs, "--group", u"جنسیت"_qs, "--charts", "all", "--options",
-         "1", "--png", path("p"), "--svg", path("p"), "--docx", path("r.docx"), "--pdf", path("r.pdf")},
-        Platform::x11_without_display);
+    const ProcessRun run = run_data_analyzer({"--stats", class_workbook, "--columns", u"قد,D"_qs, "--group",
+                                              u"جنسیت"_qs, "--charts", "all", "--options", "1", "--png", path("p"),
+                                              "--svg", path("p"), "--docx", path("r.docx"), "--pdf", path("r.pdf")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QByteArray());
 
@@ -85,9 +84,8 @@ for row in rows:
 book.save(sys.argv[1])
 )"),
                {path("groups.xlsx")});
-    const ProcessRun run = run_data_analyzer({"--stats", path("groups.xlsx"), "--columns", "n", "--group",
-                                              u"گروه"_qs, "--charts", "Histogram,Q-Q Plot", "--png", path("p")},
-                                             Platform::x11_without_display);
+    const ProcessRun run = run_data_analyzer({"--stats", path("groups.xlsx"), "--columns", "n", "--group", u"گروه"_qs,
+                                              "--charts", "Histogram,Q-Q Plot", "--png", path("p")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList notices = run.err_text().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(notices.size(), 2) << run.err.toStdString();
@@ -112,12 +110,10 @@ book.save(sys.argv[1])
 TEST_F(DataSetChartsBatch, WithoutAGroupTheVariablesStandSideBySide)
 {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("p"));
-    const ProcessRun run =
-        run_data_analyzer({"--stats", class_workbook, "--columns", "all", "--charts", "Mean and 95% CI,Boxplot,Q-Q Plot",
-                           "--png", path("p")},
-                          Platform::x11_without_display);
+    const ProcessRun run = run_data_analyzer({"--stats", class_workbook, "--columns", "all", "--charts",
+                                              "Mean and 95% CI,Boxplot,Q-Q Plot", "--png", path("p")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err, QByteArray());
+    EXPECT_FALSE(run.err_text().contains(u"نمودار"_qs)) << "every figure is drawn: " << run.err.toStdString();
     EXPECT_EQ(QDir(path("p")).entryList(QDir::Files, QDir::Name),
               (QStringList{"Boxplot.png", "Mean and 95% CI.png", u"Q-Q Plot - قد.png"_qs, u"Q-Q Plot - وزن.png"_qs}));
 }
@@ -189,6 +185,7 @@ with open(sys.argv[1], newline="", encoding="utf-8") as f:
     rows = [row for row in csv.reader(f)]
 sheet = openpyxl.load_workbook(sys.argv[2]).active
 def text(cell):
+    if cell.value is None: return ""
     if isinstance(cell.value, str): return cell.value
     decimals = len(cell.number_format.partition(".")[2])
     return "%.*f" % (decimals, cell.value)

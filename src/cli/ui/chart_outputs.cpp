@@ -14,8 +14,8 @@
 
 #include <QDir>
 #include <QPointer>
-#include <qcustomplot.h>
 #include <QSet>
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <new>
@@ -133,8 +133,11 @@ QStringList requested_data_set_charts(const BatchRequest& request)
     if (request.all_charts) return names;
     for (const QString& name : request.charts) {
         if (!names.contains(name))
-            throw BatchFailure(exit_usage, QStringLiteral("نمودار «%1» برای چند متغیر رسم نمی‌شود؛ نمودارها: %2.")
-                                               .arg(name, names.join(QStringLiteral("، "))));
+            throw BatchFailure(
+                exit_usage,
+                QStringLiteral(
+                    "نمودار «%1» برای چند متغیر رسم نمی‌شود؛ نمودارها: %2.")
+                    .arg(name, names.join(QStringLiteral("، "))));
     }
     QStringList charts;
     for (const QString& name : names) {
@@ -153,12 +156,12 @@ std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, c
     const DataSetCharts set(data, asked.variables, grouping ? &*grouping : nullptr);
     const std::vector<DataSetFigure> figures = set.figures(charts);
     const PlotSettings settings = default_plot_settings();
-    // Figures drawn for both the report and the pictures are noted once.
-    const auto note_left_out = [&](const QString& name, const DrawnGroupedChart& drawn, bool again = false) {
-        if (again) return;
-        if (!drawn.figure) notice(chart_not_drawn_line(name, drawn.failure));
+    // Figures drawn for both the report and the pictures are noted once, by the report.
+    const auto note_left_out = [&](const QString& name, const DrawnGroupedChart& drawn) {
+        if (report) return;
         for (const QString& sample : drawn.left_out)
             notice(chart_not_drawn_line(name, sample));
+        if (!drawn.figure) notice(chart_not_drawn_line(name, drawn.failure));
     };
 
     std::vector<OutputFile> files;
@@ -167,28 +170,16 @@ std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, c
         progress.step(QStringLiteral("drawing the report's %1 charts").arg(figures.size()));
         TempFiles temp_files(notice);
         const TempFilesCleanup cleanup(temp_files);
-        // A few figures at a time: their pictures are encoded together, and a thousand figures are never all alive.
-        constexpr std::size_t batch = 8;
-        for (std::size_t first = 0; first < figures.size(); first += batch) {
-            std::vector<OwnedFigure> owned;
-            std::vector<ReportChart> sections;
-            for (std::size_t i = first; i < std::min(figures.size(), first + batch); ++i) {
-                const QString name = set.name(figures[i]);
-                DrawnGroupedChart drawn = set.draw(figures[i], 8, 6, settings);
-                note_left_out(name, drawn);
-                if (!drawn.figure) continue;
-                sections.push_back({name, nullptr, QPointer<QCustomPlot>(drawn.figure.get())});
-                owned.push_back(std::move(drawn.figure));
-            }
-            const ReportCharts outcome =
-                add_report_charts(*report, sections, {},
-                                  {.width_inches = 8, .height_inches = 6, .plot_settings = settings,
-                                   .failed = FailedChart::leave_out},
-                                  temp_files);
-            for (const QString& line : outcome.failure_lines)
-                notice(line);
-            drawn_count += outcome.pictured;
+        std::vector<FigureToDraw> sections;
+        for (const DataSetFigure& figure : figures) {
+            sections.push_back({set.name(figure), [&set, &settings, figure](double width_in, double height_in) {
+                                    return set.draw(figure, width_in, height_in, settings);
+                                }});
         }
+        const ReportCharts outcome = add_drawn_report_figures(*report, sections, temp_files);
+        for (const QString& line : outcome.failure_lines)
+            notice(line);
+        drawn_count = outcome.pictured;
     }
     if (!request.png_dir.isEmpty() || !request.svg_dir.isEmpty()) {
         progress.step(QStringLiteral("drawing %1 pictures").arg(figures.size()));
@@ -198,7 +189,7 @@ std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, c
             const QString name = set.name(figure);
             try {
                 const DrawnGroupedChart drawn = set.draw(figure, picture_width_inches, picture_height_inches, settings);
-                note_left_out(name, drawn, report != nullptr);
+                note_left_out(name, drawn);
                 if (!drawn.figure) continue;
                 QString stem = file_name_text(name);
                 for (int k = 2; used.contains(stem.toCaseFolded()); ++k)

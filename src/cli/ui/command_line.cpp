@@ -135,8 +135,7 @@ int run_batch_command_line(const QStringList& arguments, char* program)
                                                        DocxDocument* report, const LineWriter& notice) {
         return make_data_set_chart_files(request, data_set_charts, data, asked, report, progress, notice);
     };
-    return run_batch(request, make_charts, progress, write_standard_error_line, report_pdf_bytes,
-                     make_data_set_charts);
+    return run_batch(request, make_charts, progress, write_standard_error_line, report_pdf_bytes, make_data_set_charts);
 }
 
 } // namespace
