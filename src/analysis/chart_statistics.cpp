@@ -107,16 +107,48 @@ std::optional<KernelDensity> gaussian_kde_scott(std::span<const double> values, 
     kde.bandwidth = std::pow(n, -0.2) * *s;
     const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
     kde.points = evenly_spaced(*smallest, *largest, point_count);
-    kde.densities.reserve(point_count);
     const double normalisation = 1.0 / (n * kde.bandwidth * std::sqrt(2.0 * std::numbers::pi));
-    for (double point : kde.points) {
-        double sum = 0.0;
-        for (double x : values) {
-            const double z = (point - x) / kde.bandwidth;
-            sum += std::exp(-0.5 * z * z);
+    const std::size_t m = kde.points.size();
+    std::vector<double> sums(m, 0.0);
+    const double step = m > 1 ? (kde.points.back() - kde.points.front()) / static_cast<double>(m - 1) : 0.0;
+    const double u = step / kde.bandwidth; // the spacing of the points in bandwidths
+    if (!(u > 0) || !std::isfinite(u)) {
+        for (std::size_t j = 0; j < m; ++j) {
+            for (double x : values) {
+                const double z = (kde.points[j] - x) / kde.bandwidth;
+                sums[j] += std::exp(-0.5 * z * z);
+            }
         }
-        kde.densities.push_back(sum * normalisation);
+    } else {
+        // Along evenly spaced points a value's terms exp(-z^2 / 2) follow a recurrence: from the point nearest the
+        // value outwards, each term is the one before times a ratio that shrinks by exp(-u^2) at every step. Three
+        // exponentials per value instead of one per point; the terms only fall, and stop where they reach 0.
+        const double shrink = std::exp(-u * u);
+        for (double x : values) {
+            const double offset = std::round((x - kde.points.front()) / step);
+            const auto nearest = static_cast<std::size_t>(std::clamp(offset, 0.0, static_cast<double>(m - 1)));
+            const double e = (kde.points[nearest] - x) / kde.bandwidth;
+            const double first = std::exp(-0.5 * e * e);
+            sums[nearest] += first;
+            double term = first;
+            double ratio = std::exp(-(e * u + 0.5 * u * u));
+            for (std::size_t j = nearest + 1; j < m && term > 0; ++j) {
+                term *= ratio;
+                sums[j] += term;
+                ratio *= shrink;
+            }
+            term = first;
+            ratio = std::exp(e * u - 0.5 * u * u);
+            for (std::size_t j = nearest; j-- > 0 && term > 0;) {
+                term *= ratio;
+                sums[j] += term;
+                ratio *= shrink;
+            }
+        }
     }
+    kde.densities.reserve(m);
+    for (double sum : sums)
+        kde.densities.push_back(sum * normalisation);
     return kde;
 }
 
@@ -202,7 +234,8 @@ MeanInterval mean_with_interval(std::span<const double> values)
     require_finite_values(values);
     MeanInterval result;
     result.mean = mean(values);
-    const Outcome<Interval> interval = confidence_interval_of_mean(values);
+    const Outcome<Interval> interval =
+        confidence_interval_of_mean(values.size(), result.mean, sample_standard_deviation(values, result.mean));
     if (interval) {
         result.lower = interval->lower;
         result.upper = interval->upper;

@@ -624,7 +624,8 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
                 const auto text = [&] { return text_of(book, cell); };
                 const bool is_text = cell.kind == RawCell::Kind::Text;
                 if (form == ImportedItems::Cells)
-                    fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(), text());
+                    fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(),
+                              texts.copy(text()));
                 else if (form == ImportedItems::Texts)
                     fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
                 else
@@ -945,12 +946,17 @@ public:
         parts_.push_back(std::move(bytes)); // the new parts must live until the archive is written
         zip_source_t* part =
             zip_source_buffer(archive_, parts_.back().constData(), static_cast<zip_uint64_t>(parts_.back().size()), 0);
-        const bool done = part && (index >= 0 ? zip_file_replace(archive_, static_cast<zip_uint64_t>(index), part, 0)
-                                              : zip_file_add(archive_, name, part, 0)) >= 0;
-        if (!done) {
+        const zip_int64_t written =
+            !part        ? -1
+            : index >= 0 ? (zip_file_replace(archive_, static_cast<zip_uint64_t>(index), part, 0) == 0 ? index : -1)
+                         : zip_file_add(archive_, name, part, 0);
+        if (written < 0) {
             if (part) zip_source_free(part);
             failed_ = true;
+            return;
         }
+        // Only liborcus reads the copy, in memory: deflating a large sheet again would cost more than the reading.
+        zip_set_file_compression(archive_, static_cast<zip_uint64_t>(written), ZIP_CM_STORE, 0);
     }
     std::optional<QByteArray> finish()
     {

@@ -104,6 +104,31 @@ TEST(GaussianKdeScott, MatchesTheClosedForm)
         EXPECT_NEAR(kde->densities[i], expected[i], 1e-14) << "point " << i;
 }
 
+TEST(GaussianKdeScott, EveryPointIsTheSumOfTheKernelsOfAllValues)
+{
+    // A skewed sample with a far outlier and ties: the densities at 100 points against the defining sum, to a
+    // relative error far below what a drawing can show.
+    std::mt19937 generator(11);
+    std::gamma_distribution<double> gamma(2.0, 3.0);
+    std::vector<double> values(3000);
+    for (double& v : values)
+        v = std::round(gamma(generator) * 10) / 10;
+    values.push_back(250);
+    const auto kde = da::gaussian_kde_scott(values, 100);
+    ASSERT_TRUE(kde.has_value());
+    ASSERT_EQ(kde->densities.size(), 100u);
+    const double pi = 3.141592653589793;
+    for (std::size_t j = 0; j < 100; ++j) {
+        double sum = 0;
+        for (double x : values) {
+            const double z = (kde->points[j] - x) / kde->bandwidth;
+            sum += std::exp(-0.5 * z * z);
+        }
+        const double expected = sum / (double(values.size()) * kde->bandwidth * std::sqrt(2 * pi));
+        EXPECT_NEAR(kde->densities[j], expected, 1e-11 * expected + 1e-300) << "point " << j;
+    }
+}
+
 TEST(GaussianKdeScott, NoBandwidthWithoutSpread)
 {
     EXPECT_FALSE(da::gaussian_kde_scott(std::vector<double>{4}, 100).has_value());

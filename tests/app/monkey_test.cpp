@@ -305,6 +305,8 @@ public:
         QAction* item = pick_from(std::vector<QAction*>(app->menu_actions().begin(), app->menu_actions().end()));
         const QString name = item->objectName();
         detail = name.toStdString();
+        // An item that waits behind the bar's overflow button has no place to click.
+        if (bar->actionGeometry(item).isEmpty()) return allowed;
         const bool blocked = grabbed();
         const std::vector<QString> before = app->entries().texts();
         const std::size_t errors = error_boxes();
@@ -415,6 +417,12 @@ public:
             static const std::vector<std::optional<QString>> colours = {QStringLiteral("#336699"),
                                                                         QStringLiteral("red"), std::nullopt};
             prompts.answer(pick_from(colours));
+        } else if (name == QLatin1String("open_data_set_file")) {
+            prompts.answer(pick(3) ? std::optional<QString>(pick_from(good_files)) : std::nullopt);
+        } else if (name == QLatin1String("save_data_set_results") || name == QLatin1String("save_data_set_report")) {
+            prompts.answer(std::nullopt);
+        } else if (name == QLatin1String("send_data_set_values")) {
+            allowed.anything = true; // the sent values replace the grid
         } else if (name == QLatin1String("save_selected_plots_to_word") ||
                    name == QLatin1String("save_plots_to_word")) {
             target = save_target(QStringLiteral(".docx"));

@@ -182,6 +182,20 @@ TEST_F(GroupedChartTest, AHundredGroupLabelsTurnAndThinOutWithoutOverlapping)
     }
 }
 
+TEST_F(GroupedChartTest, ALongLabelIsShortenedAndTurned)
+{
+    const QString long_label = QString(u"گروه بسیار طولانی "_s).repeated(600); // over 10,000 characters
+    const std::vector<NamedSample> samples{{long_label, {1, 2, 3}}, {u"کوتاه"_s, {2, 3, 4}}};
+    QCustomPlot& figure = new_figure(u"Boxplot"_s);
+    plot_grouped_boxplot(figure, samples);
+    figure.replot();
+    const QString shown = category_ticker(figure).ticks().value(1);
+    EXPECT_LT(shown.size(), 100);
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << "an ellipsis says the label goes on";
+    EXPECT_TRUE(long_label.startsWith(shown.mid(1, 10)));
+    EXPECT_LE(QFontMetricsF(figure.xAxis->tickLabelFont()).horizontalAdvance(shown), 150 + 1);
+}
+
 TEST_F(GroupedChartTest, DrawnInAFigureOfItsOwnOrNotAtAll)
 {
     const std::vector<NamedSample> good{{u"a"_s, {1, 2}}, {u"b"_s, {inf}}};

@@ -216,6 +216,23 @@ TEST(DataSet, GroupsFollowFirstAppearanceAndRefuseMoreThanAHundred)
     }
 }
 
+TEST(DataSet, AThousandColumnsGiveAThousandVariables)
+{
+    QString text;
+    for (int row = 0; row < 3; ++row) {
+        QStringList cells;
+        for (int column = 0; column < 1000; ++column)
+            cells << QString::number(row * 1000 + column);
+        text += cells.join(u'\t') + u"\r\n"_qs;
+    }
+    const DataSet data = data_set_of_pasted_text(text);
+    ASSERT_EQ(data.variables().size(), 1000u);
+    EXPECT_EQ(data.columns[999].name, u"ستون ALL"_qs);
+    const DataSetResults results = compute_data_set(data, {data.variables(), std::nullopt, default_analysis_options()});
+    ASSERT_EQ(results.table.heading.size(), 1001u);
+    EXPECT_EQ(results.table.rows.at(0).at(1000).text, QStringLiteral("1999.00"));
+}
+
 TEST(DataSet, ALongGroupCellIsKeptWhole)
 {
     const QString long_group(10000, u'ک');

@@ -15,7 +15,14 @@
 //     for (const QString& note : chart.left_out) console(chart_not_drawn_line(u"Boxplot"_s, note));
 //
 //     FrequencyTable table = frequency_table(cells);
-//     DrawnChart bars = draw_count_bars(bar_chart_of_counts_name, table.counts, 5, 4, settings);
+//     DrawnChart bars = draw_count_bars(bar_chart_of_counts_name, table.counts.values, 5, 4, settings);
+//
+// Histograms and Q-Q plots of each variable and group (small multiples) are the one-sample charts: copy the
+// catalogue's entry, give it the figure's title as its name and call draw_chart with the sample's values.
+//
+//     ChartEntry entry = *find_chart(catalogue, u"Q-Q Plot");
+//     entry.name = u"%1 — %2"_s.arg(name, group); // the figure's title
+//     DrawnChart qq = draw_chart(entry, values, 5, 4, settings);
 //
 // The one-sample rule holds for each sample: a sample that is empty or holds an infinity or NaN cannot be drawn.
 // Such a sample is left out (its position and label stay, empty) and named in `left_out` as "{label}: {why}"; a
