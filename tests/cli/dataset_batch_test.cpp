@@ -108,10 +108,8 @@ TEST_F(DataSetBatch, WrongRequestsExitWithTheirStatusAndMessage)
         {{"--stats", class_workbook, "--columns", "C", "--group", "Z"}, 2, u"ستونی به نام «Z» در برگه نیست."_qs},
         {{"--stats", class_workbook, "--columns", "C", "--charts", "Boxplot,Pie Chart", "--docx", path("r.docx")},
          2,
-         u"نمودار «Pie Chart» برای چند متغیر رسم نمی‌شود؛ نمودارها: Boxplot، Violin Plot، Histogram، Mean and "
-         u"95% "
-         u"CI، "
-         u"Q-Q Plot."_qs},
+         u"نمودار «Pie Chart» برای چند متغیر رسم نمی‌شود؛ "
+         u"نمودارها: Boxplot، Violin Plot، Histogram، Mean and 95% CI، Q-Q Plot."_qs},
         {{"--stats", class_workbook, "--columns", "C", "--column", "C"}, 2, "data-analyzer: --column and --columns"},
         {{"--stats", class_workbook, "--group", "B"}, 2, "data-analyzer: --group goes with --columns"},
         {{"--stats", path("values.json"), "--columns", "all"}, 2, "data-analyzer: --columns reads a spreadsheet"},
