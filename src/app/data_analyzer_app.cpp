@@ -19,6 +19,7 @@
 #include "values/ui/entry_model.h"
 #include "values/ui/grid_history.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -40,6 +41,52 @@
 #include <algorithm>
 
 namespace da {
+
+namespace {
+
+// The results table: the arrow keys go through the four cells of a row as well as from row to row, and assistive
+// technology is told of the cell the keyboard is on.
+class ResultsTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex current = currentIndex();
+        if ((action == MoveLeft || action == MoveRight) && current.isValid()) {
+            // The columns stand from left to right.
+            const int column = current.column() + (action == MoveRight ? 1 : -1);
+            return column >= 0 && column < columnCount() ? current.sibling(current.row(), column) : current;
+        }
+        return QTreeWidget::moveCursor(action, modifiers);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QTreeWidget::focusInEvent(event);
+        // Qt tells of the table's focus after this event; the cell the keyboard is on is told once it has settled.
+        if (QAccessible::isActive())
+            QMetaObject::invokeMethod(
+                this, [this] { announce_current_cell(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void announce_current_cell()
+    {
+        const QModelIndex current = currentIndex();
+        if (!hasFocus() || !current.isValid()) return;
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(this);
+        QAccessibleTableInterface* table = tree ? tree->tableInterface() : nullptr;
+        QAccessibleInterface* cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+        if (!cell) return;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(tree->indexOfChild(cell));
+        QAccessible::updateAccessibility(&focus);
+    }
+};
+
+} // namespace
 
 DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* parent)
     : QMainWindow(parent), prompts_(prompts), console_(console)
@@ -171,7 +218,8 @@ void DataAnalyzerApp::build_results_area(QWidget* central)
     // The table shares the window's extra height with the value area; it never shows fewer than five rows.
     static_cast<QVBoxLayout*>(central->layout())->addLayout(outer, 1);
 
-    result_tree_ = new QTreeWidget(result_frame_);
+    result_tree_ = new ResultsTree(result_frame_);
+    result_tree_->setAccessibleName(QStringLiteral("نتایج آماری"));
     const QStringList headings = {QStringLiteral("نام1"), QStringLiteral("مقدار1"), QStringLiteral("نام2"),
                                   QStringLiteral("مقدار2")};
     result_tree_->setColumnCount(4);

@@ -1,14 +1,41 @@
 #include "app/secondary_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 
 namespace da {
+
+namespace {
+
+// To assistive technology every secondary window is a dialog, named by its title. It stays a plain window that
+// keeps the secondary-window rule (one slot, the input grab, Esc and the close button), which Qt's own dialog class
+// would change.
+QAccessibleInterface* secondary_window_accessibility(const QString& class_name, QObject* object)
+{
+    if (class_name == QLatin1String(SecondaryWindow::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    return nullptr;
+}
+
+bool takes_tab_focus(const QWidget* widget, const QWidget* window)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(window);
+}
+
+} // namespace
+
+void install_secondary_window_accessibility()
+{
+    QAccessible::installFactory(secondary_window_accessibility);
+}
 
 SecondaryWindow::SecondaryWindow(QWidget* main_window, const QString& title, QSize size)
     : QWidget(main_window, Qt::Window | Qt::Dialog)
@@ -26,6 +53,30 @@ void SecondaryWindow::destroy()
     InputGrab::instance().release(this);
     hide();
     deleteLater();
+}
+
+void SecondaryWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_before_) return;
+    shown_before_ = true;
+    // A scrolling area whose contents take the keyboard is no stop of its own: its controls are, and it scrolls to
+    // each as it gets the keyboard.
+    for (QScrollArea* area : findChildren<QScrollArea*>()) {
+        const QWidget* contents = area->widget();
+        if (!contents) continue;
+        const QList<QWidget*> inside = contents->findChildren<QWidget*>();
+        if (std::any_of(inside.begin(), inside.end(), [&](const QWidget* w) { return takes_tab_focus(w, this); }))
+            area->setFocusPolicy(Qt::NoFocus);
+    }
+    // The keyboard starts on the first control, in the order Tab goes.
+    if (focusWidget()) return;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && takes_tab_focus(w, this)) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            break;
+        }
+    }
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent* event)
@@ -167,6 +218,7 @@ bool SecondaryWindows::focus_if_open(const WindowSlot& slot) const
 SecondaryWindow* SecondaryWindows::create(WindowSlot& slot, const QString& title, QSize size,
                                           std::function<void()> close_operation)
 {
+    install_secondary_window_accessibility();
     auto* window = new SecondaryWindow(main_window_, title, size);
     slot = window;
     InputGrab::instance().take(window);

@@ -29,6 +29,8 @@ public:
     void destroy();
 
 protected:
+    // The first time: the keyboard goes to the first control.
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Esc closes the window as its close button does; Enter presses its default button, as in any dialog.
     void keyPressEvent(QKeyEvent* event) override;
@@ -36,7 +38,11 @@ protected:
 private:
     std::function<void()> close_handler_;
     bool destroyed_ = false;
+    bool shown_before_ = false;
 };
+
+// Makes every secondary window a dialog, named by its title, to assistive technology; once is enough.
+void install_secondary_window_accessibility();
 
 // A slot of the main window that is empty or holds one secondary window.
 using WindowSlot = QPointer<SecondaryWindow>;

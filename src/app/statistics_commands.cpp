@@ -10,6 +10,7 @@
 #include "reports/data_in.h"
 #include "values/ui/entry_model.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -22,9 +23,6 @@
 namespace da {
 
 namespace {
-
-// Entries a computation could not read; distinct from the outlier red and the examined grey.
-const EntryBorder unread_border{QStringLiteral("#FFB000"), 2};
 
 QString stale_results_text()
 {
@@ -91,6 +89,25 @@ void StatisticsCommands::calculate()
     if (computation->outliers_examined)
         app_.entries().set_borders(data.positions, computation->is_outlier, outlier, examined);
     set_results(std::move(computation->results), std::move(rows));
+    focus_first_result();
+}
+
+void StatisticsCommands::focus_first_result()
+{
+    // The keyboard goes where the answer is; the line under the table, when it says something, is announced after.
+    QTreeWidget* tree = app_.result_tree();
+    if (tree->topLevelItemCount() == 0) return;
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    tree->setFocus(Qt::OtherFocusReason);
+    QLabel* status = app_.read_status();
+    if (status->text().isEmpty() || !QAccessible::isActive()) return;
+    QMetaObject::invokeMethod(
+        status,
+        [status] {
+            QAccessibleEvent shown(status, QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&shown);
+        },
+        Qt::QueuedConnection);
 }
 
 StatisticsCommands::ResultTableRows StatisticsCommands::result_table_rows(const std::vector<Result>& results)
@@ -129,9 +146,9 @@ void StatisticsCommands::mark_unread_entries(const ValueList& data)
     const std::vector<qsizetype>& unread = data.unread;
     const std::vector<bool> marks(unread.size(), true);
     EntryModel& entries = app_.entries();
-    entries.prepare_borders({unread_border});
-    entries.clear_border(unread_border);
-    entries.set_borders(unread, marks, unread_border, unread_border);
+    entries.prepare_borders({unread_entry_border});
+    entries.clear_border(unread_entry_border);
+    entries.set_borders(unread, marks, unread_entry_border, unread_entry_border);
     if (stale_)
         app_.read_status()->setText(stale_results_text());
     else if (unread.empty())

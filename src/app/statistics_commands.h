@@ -45,6 +45,8 @@ private:
     void set_results(std::vector<Result> results, ResultTableRows rows);
     // Frames the entries the computation could not read and says how many there were.
     void mark_unread_entries(const ValueList& data);
+    // After a computation: the keyboard on the first result, and the line under the table announced.
+    void focus_first_result();
     // The entries' texts changed after the computation: the table stays, faded, and the line under it says so.
     void entries_changed();
 

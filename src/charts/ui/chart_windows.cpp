@@ -1,5 +1,6 @@
 #include "charts/ui/chart_windows.h"
 
+#include "charts/ui/chart_descriptions.h"
 #include "charts/ui/figures.h"
 #include "values/ui/colors.h"
 #include "values/ui/widget_helpers.h"
@@ -46,6 +47,15 @@ void add_with_margins(QVBoxLayout* column, QWidget* widget, int horizontal, int 
     if (centred) row->addStretch(1);
     row->addWidget(widget);
     row->addStretch(1);
+    column->addLayout(row);
+}
+
+// Adds `widget` to a column with the given margins, taking the column's width.
+void add_filling(QVBoxLayout* column, QWidget* widget, int horizontal, int vertical)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    row->addWidget(widget);
     column->addLayout(row);
 }
 
@@ -163,6 +173,8 @@ ChartWindowParts build_chart_window_contents(QWidget* window)
     parts.chart_area = new QScrollArea(frame);
     parts.chart_area->setWidgetResizable(true);
     parts.chart_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The figures take the keyboard one by one; the area scrolls to each and is no stop of its own.
+    parts.chart_area->setFocusPolicy(Qt::NoFocus);
     frame_layout->addWidget(parts.chart_area);
     auto* frame_box = new QVBoxLayout;
     frame_box->setContentsMargins(10, 10, 10, 10);
@@ -223,6 +235,7 @@ std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<con
                                     const std::function<void(const QString&)>& console_line)
 {
     std::vector<PlotCanvas> shown;
+    install_figure_accessibility();
     const QList<QWidget*> cells = make_chart_cells(parts, static_cast<int>(charts.size()));
     for (std::size_t i = 0; i < charts.size(); ++i) {
         const ChartEntry& entry = *charts[i]->entry;
@@ -235,6 +248,7 @@ std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<con
         QCustomPlot* figure = drawn.figure.get();
         embed_figure(cells[static_cast<qsizetype>(i)], figure);
         drawn.figure.release();
+        make_figure_accessible(*figure, entry.name, chart_description(entry, values));
         shown.push_back({figure, figure, entry.name});
     }
     return shown;
@@ -263,13 +277,27 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         {QStringLiteral("رنگ خطوط نمودار:"), QStringLiteral("line_color")},
         {QStringLiteral("رنگ مارکرها:"), QStringLiteral("marker_color")},
     };
-    // A row of the combo box and its colour-dialog button.
+    // A row: the setting's label above its combo box and colour-dialog button.
     auto make_row = [&](QWidget* parent, const std::pair<QString, QString>& pair) {
         const QString& key = pair.second;
+        // The label stands above its combo box, in the same widget: a label names the control it is the buddy of
+        // to assistive technology only beside it.
         auto* row = new QWidget(parent);
-        auto* line = new QHBoxLayout(row);
+        auto* stack = new QVBoxLayout(row);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(10);
+        // The row takes the column's width; label and controls are centred in it, each as a line of its own.
+        auto* label = new QLabel(pair.first, row);
+        auto* label_line = new QHBoxLayout;
+        label_line->addStretch(1);
+        label_line->addWidget(label);
+        label_line->addStretch(1);
+        stack->addLayout(label_line);
+        auto* line = new QHBoxLayout;
+        stack->addLayout(line);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
+        line->addStretch(1);
         auto* combo = new QComboBox(row);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -289,6 +317,8 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         combo->setObjectName(key);
         auto* button = new QPushButton(QStringLiteral("انتخاب رنگ"), row);
         button->setObjectName(QStringLiteral("choose_") + key);
+        // Six buttons of one text: each is told apart by the colour it chooses.
+        button->setAccessibleName(QStringLiteral("انتخاب %1").arg(setting_name(combo)));
         button->setAutoDefault(false);
         QObject::connect(button, &QPushButton::clicked, combo, [combo, choose_colour] {
             const QColor current = is_color(combo->currentText()) ? parse_color(combo->currentText()) : QColor();
@@ -297,22 +327,21 @@ CustomizationParts build_customization_contents(QWidget* window, PlotSettings& s
         });
         line->addWidget(combo);
         line->addWidget(button);
+        line->addStretch(1);
+        label->setBuddy(combo);
         parts.combos << combo;
         parts.colour_buttons << button;
         return row;
     };
-    for (int i = 0; i < 5; ++i) {
-        add_with_margins(column, new QLabel(pairs[i].first, content), 10, 5, true);
-        add_with_margins(column, make_row(content, pairs[i]), 10, 5, true);
-    }
+    for (int i = 0; i < 5; ++i)
+        add_filling(column, make_row(content, pairs[i]), 10, 5);
     column->addStretch(1);
 
     // The marker pair and the confirm button stay in place while the area scrolls.
     auto* below = new QVBoxLayout;
     below->setContentsMargins(0, 0, 0, 0);
     below->setSpacing(0);
-    add_with_margins(below, new QLabel(pairs[5].first, window), 10, 5, true);
-    add_with_margins(below, make_row(window, pairs[5]), 10, 5, true);
+    add_filling(below, make_row(window, pairs[5]), 10, 5);
     parts.confirm = new QPushButton(QStringLiteral("تأیید"), window);
     parts.confirm->setObjectName(QStringLiteral("apply_plot_customizations"));
     add_with_margins(below, parts.confirm, 0, 10, true);

@@ -1,6 +1,7 @@
 #include "values/ui/entry_editor.h"
 
 #include "values/paste_pieces.h"
+#include "values/ui/entry_accessibility.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,6 +16,12 @@
 namespace da {
 
 EntryEditor::EntryEditor(QWidget* parent) : QLineEdit(parent) {}
+
+void EntryEditor::set_position(qsizetype position)
+{
+    position_ = position;
+    setAccessibleName(entry_accessible_name(position));
+}
 
 void EntryEditor::paste_clipboard()
 {

@@ -17,6 +17,10 @@ class EntryEditor : public QLineEdit
 public:
     explicit EntryEditor(QWidget* parent = nullptr);
 
+    // The position of the entry this line edit edits; it is named after it for assistive technology.
+    qsizetype position() const { return position_; }
+    void set_position(qsizetype position);
+
     // The clipboard's text into this entry: one piece as an ordinary line edit pastes it, several through
     // pieces_pasted.
     void paste_clipboard();
@@ -30,6 +34,9 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    qsizetype position_ = -1;
 };
 
 } // namespace da

@@ -1,8 +1,10 @@
 #include "values/ui/entry_grid_view.h"
 
+#include "values/ui/entry_accessibility.h"
 #include "values/ui/entry_editor.h"
 #include "values/ui/entry_model.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -135,6 +137,7 @@ QWidget* EntryDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     connect(editor, &EntryEditor::pieces_pasted, self,
             [self, position](const std::vector<QString>& pieces) { Q_EMIT self->pieces_pasted(position, pieces); });
     connect(editor, &EntryEditor::paste_failed, self, &EntryDelegate::paste_failed);
+    editor->set_position(position);
     apply_border(editor, index);
     editor_ = editor;
     return editor;
@@ -176,6 +179,8 @@ void EntryDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionView
 EntryGridView::EntryGridView(EntryModel* model, QWidget* parent)
     : QTableView(parent), model_(model), delegate_(new EntryDelegate(this))
 {
+    install_entry_accessibility();
+    setAccessibleName(entry_grid_accessible_name());
     setModel(model_);
     model_->set_view_bytes_per_row(header_bytes_per_row);
     setItemDelegate(delegate_);
@@ -291,6 +296,34 @@ void EntryGridView::focusInEvent(QFocusEvent* event)
         const QModelIndex index = model_->index_of(forward ? 0 : model_->count() - 1);
         setCurrentIndex(index);
         if (!active_editor()) edit(index);
+    }
+    // An entry's line edit that took the keyboard inside this event (coming in by Tab, or the window becoming active)
+    // is announced before Qt tells assistive technology of the grid's focus, which comes after this event. Said
+    // again once the focus has settled, the entry is what a screen reader announces last, and what the next
+    // keystrokes are heard in.
+    if (QLineEdit* editor = active_editor(); editor && editor->hasFocus() && QAccessible::isActive()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QLineEdit* open = active_editor(); open && open->hasFocus()) {
+                    QAccessibleEvent focus(open, QAccessible::Focus);
+                    QAccessible::updateAccessibility(&focus);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void EntryGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Moving to an entry opens its line edit, which announces itself as it takes the keyboard; the table view's
+    // own announcement of the cell would come first and be cut short. The cell is announced only when the grid
+    // keeps the keyboard.
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(int(model_->position_of(current)));
+        QAccessible::updateAccessibility(&focus);
     }
 }
 

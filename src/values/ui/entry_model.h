@@ -31,6 +31,10 @@ struct EntryBorder
     friend bool operator==(const EntryBorder&, const EntryBorder&) = default;
 };
 
+// The frame of an entry that the last computation could not read (distinct from the outlier red and the examined
+// grey); a screen reader says the same of it.
+inline const EntryBorder unread_entry_border{QStringLiteral("#FFB000"), 2};
+
 class EntryModel : public QAbstractTableModel
 {
     Q_OBJECT
