@@ -3,10 +3,13 @@
 //                                        variables are listed
 //        dataset_bench --compute FILE    prints "<seconds>": all twenty-five measures of every variable by group,
 //                                        until the table is shown
+//        dataset_bench --charts FILE     prints "<seconds>": Boxplot, Violin Plot and Mean and 95% CI of every
+//                                        variable by group drawn in the chart window, until it is idle
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
+#include "app/secondary_window.h"
 
 #include "bench_support.h"
 
@@ -18,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <qcustomplot.h>
 
 #include <cstdio>
 #include <cstring>
@@ -76,6 +80,28 @@ int main(int argc, char** argv)
     for (int i = 0; i < variables->count(); ++i)
         variables->item(i)->setCheckState(Qt::Checked);
     window->findChild<QComboBox*>(QStringLiteral("data_set_group"))->setCurrentIndex(1);
+    if (std::strcmp(argv[1], "--charts") == 0) {
+        window->findChild<QPushButton*>(QStringLiteral("show_data_set_charts"))->click();
+        wait_until_idle();
+        QWidget* charts = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->findChild<QCheckBox*>(QStringLiteral("Mean and 95% CI"))) charts = top;
+        }
+        if (!charts) return 1;
+        // Two kinds ticked quietly, the third draws all three at once.
+        for (const char* kind : {"Boxplot", "Violin Plot"}) {
+            auto* box = charts->findChild<QCheckBox*>(QLatin1String(kind));
+            const QSignalBlocker quiet(box);
+            box->setChecked(true);
+        }
+        timer.restart();
+        charts->findChild<QCheckBox*>(QStringLiteral("Mean and 95% CI"))->setChecked(true);
+        wait_until_idle();
+        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        if (charts->findChildren<QCustomPlot*>().size() != 60) return 1;
+        std::printf("%.4f\n", seconds);
+        return 0;
+    }
     for (QCheckBox* box : window->findChildren<QCheckBox*>())
         box->setChecked(true);
     auto* table = window->findChild<QTableView*>(QStringLiteral("data_set_table"));

@@ -1,8 +1,10 @@
 // Drives the application through its windows and saves pictures of them, for looking at what a user sees.
-// usage: screenshots OUTPUT_DIR [REPORT.docx [RESULTS.csv]]   (any Qt platform; offscreen works)
+// usage: screenshots OUTPUT_DIR [REPORT.docx [RESULTS.csv [WORKBOOK [DATA_SET_REPORT.docx]]]]
+//        (any Qt platform; offscreen works)
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "app/dataset_commands.h"
 #include "app/prompts.h"
 #include "values/ui/app_theme.h"
 #include "values/ui/entry_model.h"
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,12 +39,10 @@ public:
     {
         return save_path;
     }
-    std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override
-    {
-        return std::nullopt;
-    }
+    std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override { return open_path; }
     std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
     std::optional<QString> save_path;
+    std::optional<QString> open_path;
 };
 
 void settle()
@@ -156,6 +157,34 @@ int main(int argc, char** argv)
         app->save_selected_plots_to_word();
     }
     app->close_word_export_window();
+
+    // The several-variables window with a workbook: every variable by the first column's groups, and its chart
+    // window with the boxes, violins and means, then the report with those charts after the table.
+    if (argc > 4) {
+        prompts.open_path = QString::fromLocal8Bit(argv[4]);
+        app->open_data_set_window();
+        QWidget* window = app->data_set_window();
+        window->findChild<QPushButton*>(QStringLiteral("open_data_set_file"))->click();
+        auto* variables = window->findChild<QListWidget*>(QStringLiteral("data_set_variables"));
+        for (int i = 0; i < variables->count(); ++i)
+            variables->item(i)->setCheckState(Qt::Checked);
+        window->findChild<QComboBox*>(QStringLiteral("data_set_group"))->setCurrentIndex(1);
+        window->findChild<QPushButton*>(QStringLiteral("compute_data_set"))->click();
+        shoot(window, out + "/data_set.png");
+        window->findChild<QPushButton*>(QStringLiteral("show_data_set_charts"))->click();
+        QWidget* charts = app->data_set_commands().chart_window();
+        for (const char* kind : {"Boxplot", "Violin Plot", "Mean and 95% CI"})
+            charts->findChild<QCheckBox*>(QLatin1String(kind))->setChecked(true);
+        shoot(charts, out + "/data_set_charts.png");
+        charts->resize(1000, 2400);
+        shoot(charts, out + "/data_set_charts_tall.png");
+        app->data_set_commands().close_data_set_charts();
+        if (argc > 5) {
+            prompts.save_path = QString::fromLocal8Bit(argv[5]);
+            window->findChild<QPushButton*>(QStringLiteral("save_data_set_report"))->click();
+        }
+        app->close_data_set_window();
+    }
     delete app;
     return 0;
 }

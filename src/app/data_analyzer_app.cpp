@@ -316,8 +316,9 @@ ValueList DataAnalyzerApp::get_data() const
 
 void DataAnalyzerApp::destroy_open_windows()
 {
-    for (WindowSlot* slot : {&plot_window(), &word_export_window(), &plot_selection_window(), &analysis_window(),
-                             &customization_window(), &column_choice_window(), &data_set_window()}) {
+    for (WindowSlot* slot :
+         {&plot_window(), &word_export_window(), &plot_selection_window(), &analysis_window(), &customization_window(),
+          &column_choice_window(), &data_sets_->chart_window(), &data_set_window()}) {
         if (window_exists(*slot)) (*slot)->destroy();
     }
 }

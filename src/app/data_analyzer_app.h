@@ -141,6 +141,7 @@ public:
     void close_column_choice_window();
     // The several-variables window: a data set's descriptives by group. Sent values replace the grid.
     WindowSlot& data_set_window();
+    DataSetCommands& data_set_commands() { return *data_sets_; }
     void open_data_set_window();
     void close_data_set_window();
     void open_data_set_file(const QString& path);

@@ -7,6 +7,8 @@
 #include "app/long_work.h"
 #include "app/prompts.h"
 
+#include "charts/ui/data_set_charts.h"
+#include "charts/ui/figures.h"
 #include "reports/atomic_file.h"
 #include "reports/data_in.h"
 #include "reports/dataset_source.h"
@@ -16,9 +18,12 @@
 #include "reports/results_clipboard.h"
 #include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
+#include "reports/temp_files.h"
+#include "reports/ui/chart_report.h"
 #include "values/failure_text.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -29,6 +34,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
+#include <qcustomplot.h>
 
 namespace da {
 
@@ -94,6 +100,8 @@ void DataSetCommands::open_data_set_window()
     sheet_ = -1;
     table_ = {};
     grouping_.reset();
+    frequencies_shown_ = false;
+    chart_kinds_.clear();
     parts_ = build_data_set_contents(window, options_);
     parts_.compute->setDefault(true);
     const auto connect = [this](QPushButton* button, void (DataSetCommands::*operation)()) {
@@ -106,6 +114,8 @@ void DataSetCommands::open_data_set_window()
     connect(parts_.save, &DataSetCommands::save_data_set_results);
     connect(parts_.report, &DataSetCommands::save_data_set_report);
     connect(parts_.send, &DataSetCommands::send_data_set_values);
+    connect(parts_.frequencies, &DataSetCommands::show_frequency_table);
+    connect(parts_.charts, &DataSetCommands::open_data_set_charts);
     QObject::connect(parts_.sheet, &QComboBox::currentIndexChanged, window, [this](int sheet) {
         if (sheet >= 0 && sheet != sheet_) show_sheet(sheet);
     });
@@ -126,6 +136,7 @@ void DataSetCommands::accept_drops(SecondaryWindow* window)
 
 void DataSetCommands::close_data_set_window()
 {
+    close_data_set_charts();
     app_.windows().close(window_);
     parts_ = {};
     sheets_.clear();
@@ -245,6 +256,7 @@ void DataSetCommands::compute_data_set()
     table_ = std::move(results->table);
     request_ = std::move(request);
     grouping_ = std::move(grouping);
+    frequencies_shown_ = false;
     show_data_set_table(parts_, table_, results->note);
 }
 
@@ -295,7 +307,12 @@ void DataSetCommands::save_data_set_report()
     if (!path) return;
     try {
         DocxDocument document;
-        add_data_set_report(document, source_line_, table_);
+        if (frequencies_shown_)
+            add_frequency_report(document, source_line_, frequency_name_, table_, frequency_note_);
+        else
+            add_data_set_report(document, source_line_, table_);
+        const TempFilesCleanup cleanup(app_.temp_files());
+        add_report_figures(document, app_.temp_files());
         save_report_file(prompts, window_, document, *path);
     } catch (...) {
         if (ended_by_cancel()) return;
@@ -325,6 +342,145 @@ void DataSetCommands::send_data_set_values()
     if (!sent || sheet_ < 0) return;
     const DataSet& data = sheets_[static_cast<std::size_t>(sheet_)];
     app_.put_sent_values(variable_texts(data, sent->column, grouping_ ? &*grouping_ : nullptr, sent->group));
+}
+
+void DataSetCommands::show_frequency_table()
+{
+    const auto column = chosen_frequency_column(parts_);
+    if (sheet_ < 0 || !column) return;
+    const DataSet& data = sheets_[static_cast<std::size_t>(sheet_)];
+    std::optional<FrequencyTable> counted;
+    try {
+        run_long_work(app_.prompts(), window_, computing_title(), [&](Progress& progress) {
+            // Every row under the header is counted, the column's empty cells past its last one too.
+            std::vector<QString> cells = data.columns[*column].cells;
+            cells.resize(data.rows);
+            counted = frequency_table(cells, &progress);
+        });
+    } catch (const Cancelled&) {
+        return;
+    }
+    table_ = std::move(counted->table);
+    request_ = {};
+    grouping_.reset();
+    frequencies_shown_ = true;
+    frequency_name_ = data.columns[*column].name;
+    frequency_counts_ = std::move(counted->counts);
+    frequency_note_ = counted->note;
+    show_data_set_table(parts_, table_, frequency_note_);
+}
+
+void DataSetCommands::add_report_figures(DocxDocument& document, TempFiles& temp_files)
+{
+    if (sheet_ < 0) return;
+    const PlotSettings settings = app_.plot_settings();
+    std::vector<FigureToDraw> sections;
+    std::optional<DataSetCharts> set;
+    if (frequencies_shown_) {
+        if (chart_kinds_.contains(bar_chart_of_counts_name)) {
+            sections.push_back({bar_chart_of_counts_name + QStringLiteral(" - ") + frequency_name_,
+                                [&](double width_in, double height_in) {
+                                    DrawnChart drawn = draw_count_bars(frequency_name_, frequency_counts_.values,
+                                                                       width_in, height_in, settings);
+                                    return DrawnGroupedChart{std::move(drawn.figure), std::move(drawn.failure), {}};
+                                }});
+        }
+    } else {
+        set.emplace(sheets_[static_cast<std::size_t>(sheet_)], request_.variables, grouping_ ? &*grouping_ : nullptr);
+        for (const DataSetFigure& figure : set->figures(chart_kinds_)) {
+            sections.push_back({set->name(figure), [&set, &settings, figure](double width_in, double height_in) {
+                                    return set->draw(figure, width_in, height_in, settings);
+                                }});
+        }
+    }
+    const ReportCharts outcome = add_drawn_report_figures(document, sections, temp_files);
+    for (const QString& line : outcome.failure_lines)
+        app_.console().line(line);
+}
+
+void DataSetCommands::open_data_set_charts()
+{
+    SecondaryWindows& windows = app_.windows();
+    if (windows.focus_if_open(chart_window_)) return;
+    SecondaryWindow* window = windows.create(chart_window_, QStringLiteral("نمودارها"), QSize(1000, 700),
+                                             app_.command(*this, &DataSetCommands::close_data_set_charts));
+    QStringList kinds = data_set_chart_names();
+    kinds << bar_chart_of_counts_name;
+    chart_parts_ = build_data_set_chart_window(window, kinds);
+    for (QCheckBox* box : chart_parts_.kinds) {
+        box->setChecked(chart_kinds_.contains(box->objectName()));
+        QObject::connect(box, &QCheckBox::toggled, window, app_.command(*this, &DataSetCommands::draw_data_set_charts));
+    }
+    window->show();
+    draw_data_set_charts();
+}
+
+void DataSetCommands::close_data_set_charts()
+{
+    for (const QPointer<QCustomPlot>& figure : shown_charts_) {
+        if (figure) close_figure(figure);
+    }
+    shown_charts_.clear();
+    shown_chart_names_.clear();
+    if (!window_exists(chart_window_)) return;
+    app_.windows().close(chart_window_);
+    chart_parts_ = {};
+    // The several-variables window it was opened from takes the input back.
+    if (window_exists(window_)) {
+        InputGrab::instance().take(window_);
+        window_->activateWindow();
+    }
+}
+
+void DataSetCommands::draw_data_set_charts()
+{
+    if (!window_exists(chart_window_)) return;
+    chart_kinds_ = ticked_chart_kinds(chart_parts_);
+    std::vector<OwnedFigure> figures;
+    QStringList names;
+    if (sheet_ >= 0) {
+        const DataSet& data = sheets_[static_cast<std::size_t>(sheet_)];
+        const PlotSettings settings = app_.plot_settings();
+        const auto console_line = [this](const QString& line) { app_.console().line(line); };
+        std::optional<Grouping> grouping;
+        if (const auto group = chosen_group(parts_)) {
+            try {
+                grouping = group_rows(data, *group);
+            } catch (const DataSetError& refused) {
+                app_.prompts().error(chart_window_, QString::fromUtf8(refused.what()));
+                return;
+            }
+        }
+        const DataSetCharts set(data, ticked_variables(parts_), grouping ? &*grouping : nullptr);
+        for (const DataSetFigure& figure : set.figures(chart_kinds_)) {
+            const QString name = set.name(figure);
+            DrawnGroupedChart drawn = set.draw(figure, 5, 4, settings);
+            for (const QString& sample : drawn.left_out)
+                console_line(chart_not_drawn_line(name, sample));
+            if (!drawn.figure) {
+                console_line(chart_not_drawn_line(name, drawn.failure));
+                continue;
+            }
+            figures.push_back(std::move(drawn.figure));
+            names << name;
+        }
+        const auto column = chosen_frequency_column(parts_);
+        if (chart_kinds_.contains(bar_chart_of_counts_name) && column) {
+            std::vector<QString> cells = data.columns[*column].cells;
+            cells.resize(data.rows);
+            const FrequencyCounts counts = count_frequencies(cells);
+            const QString name = bar_chart_of_counts_name + QStringLiteral(" - ") + data.columns[*column].name;
+            DrawnChart drawn = draw_count_bars(data.columns[*column].name, counts.values, 5, 4, settings);
+            if (drawn.figure) {
+                figures.push_back(std::move(drawn.figure));
+                names << name;
+            } else {
+                console_line(chart_not_drawn_line(name, drawn.failure));
+            }
+        }
+    }
+    shown_charts_ = show_data_set_figures(chart_parts_, std::move(figures));
+    shown_chart_names_ = names;
 }
 
 } // namespace da

@@ -7,17 +7,25 @@
 #include "app/secondary_window.h"
 
 #include "analysis/dataset.h"
+#include "analysis/frequency_table.h"
 #include "analysis/results.h"
 #include "analysis/ui/dataset_window.h"
+#include "charts/ui/data_set_chart_window.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
 
+class QCustomPlot;
+
 namespace da {
 
 class DataAnalyzerApp;
+class DocxDocument;
+class TempFiles;
 
 class DataSetCommands
 {
@@ -27,6 +35,10 @@ public:
     // Getters
     WindowSlot& window() { return window_; }
     const ResultsTable& table() const { return table_; }
+    WindowSlot& chart_window() { return chart_window_; }
+    // The figures the chart window shows, in order, and the names of their charts ("{chart} - {name} - {group}").
+    const std::vector<QPointer<QCustomPlot>>& shown_charts() const { return shown_charts_; }
+    const QStringList& shown_chart_names() const { return shown_chart_names_; }
 
     void open_data_set_window();
     void close_data_set_window();
@@ -39,6 +51,12 @@ public:
     void save_data_set_results();
     void save_data_set_report();
     void send_data_set_values();
+    // The frequency table of the column chosen under "فراوانی" takes the table's place, with its outputs.
+    void show_frequency_table();
+    // The chart window of the ticked variables (split by the chosen group) and of the chosen column's counts.
+    void open_data_set_charts();
+    void close_data_set_charts();
+    void draw_data_set_charts();
 
 private:
     // The data sets of a file's sheets (or of a pasted range) replace the window's; `file` is empty for a paste.
@@ -53,6 +71,8 @@ private:
     std::optional<SentColumn> current_variable() const;
     // Accepts a file dropped on the window.
     void accept_drops(SecondaryWindow* window);
+    // The report's charts after its table: the ticked kinds of the chart window, drawn for the table shown.
+    void add_report_figures(DocxDocument& document, TempFiles& temp_files);
 
     DataAnalyzerApp& app_;
     WindowSlot window_;
@@ -67,6 +87,17 @@ private:
     DataSetRequest request_;
     std::optional<Grouping> grouping_;
     QString source_line_;
+    // What the table shows: the descriptives, or the frequency table of a column (its name, its counts and note).
+    bool frequencies_shown_ = false;
+    QString frequency_name_;
+    FrequencyCounts frequency_counts_;
+    QString frequency_note_;
+    // The chart window, its chosen kinds (kept while the window is closed) and what it shows.
+    WindowSlot chart_window_;
+    DataSetChartWindowParts chart_parts_;
+    QStringList chart_kinds_;
+    std::vector<QPointer<QCustomPlot>> shown_charts_;
+    QStringList shown_chart_names_;
 };
 
 } // namespace da

@@ -31,7 +31,11 @@ constexpr std::array batch_options = {
                 "describe several columns side by side: letters or header names separated by commas, or all (every "
                 "column with numbers)",
                 "--columns \"B,قد,وزن\""},
-    BatchOption{"group", "COLUMN", "with --columns: one row per group of this column's values", "--group C"},
+    BatchOption{"group", "COLUMN",
+                "with --columns: one row per group of this column's values, and the charts split by it", "--group C"},
+    BatchOption{"frequencies", "COLUMN",
+                "count the distinct values of a column (a letter or a header name): the frequency table",
+                "--frequencies جنسیت"},
     BatchOption{"options", "LIST", "default (the sixteen measures), all (and the further ones), or measures by number",
                 "--options 1,2,17"},
     BatchOption{"csv", "OUT", "write the results to a CSV file instead of standard output", "--csv results.csv"},
@@ -42,7 +46,9 @@ constexpr std::array batch_options = {
     BatchOption{"png", "DIR", "write each chart as a PNG picture, named after it, into DIR",
                 "--png pictures --charts ECDF"},
     BatchOption{"svg", "DIR", "write each chart as an SVG drawing, named after it, into DIR", "--svg . --charts all"},
-    BatchOption{"charts", "LIST", "the charts drawn: all, or their names separated by commas",
+    BatchOption{"charts", "LIST",
+                "the charts drawn: all, or their names separated by commas (with --columns: Boxplot, Violin Plot, "
+                "Histogram, Mean and 95% CI, Q-Q Plot)",
                 "--charts \"Violin Plot,Pie Chart\""},
     BatchOption{"with-table", nullptr, "put the results table into the report", "--with-table"},
 };
@@ -96,7 +102,8 @@ bool BatchRequest::needs_results() const
 
 bool BatchRequest::needs_charts() const
 {
-    if (is_data_set()) return false; // its report is the table
+    // A data set's report holds the table, and its charts only when asked for; a frequency table's has no charts.
+    if (is_frequency_table() || (is_data_set() && !has_chart_list())) return false;
     return !docx.isEmpty() || !pdf.isEmpty() || !png_dir.isEmpty() || !svg_dir.isEmpty();
 }
 
@@ -159,6 +166,13 @@ BatchRequest parse_batch_arguments(const QStringList& arguments)
         throw usage_failure(QStringLiteral("--group goes with --columns"));
     if (request.is_data_set() && !request.column.isEmpty())
         throw usage_failure(QStringLiteral("--column and --columns do not go together"));
+    request.frequencies = value("frequencies").first.trimmed();
+    if (request.is_frequency_table()) {
+        if (!request.column.isEmpty() || request.is_data_set())
+            throw usage_failure(QStringLiteral("--frequencies does not go with --column or --columns"));
+        if (parser.isSet(QStringLiteral("options")))
+            throw usage_failure(QStringLiteral("--options does not go with --frequencies"));
+    }
     if (const auto [options, given] = value("options"); given) request.options = chosen_options(options);
     request.csv = value("csv").first;
     request.xlsx = value("xlsx").first;
@@ -176,13 +190,18 @@ BatchRequest parse_batch_arguments(const QStringList& arguments)
         }
     }
 
-    const bool chart_list = request.all_charts || !request.charts.isEmpty();
-    if (request.is_data_set()) {
+    const bool chart_list = request.has_chart_list();
+    if (request.is_frequency_table()) {
         if (chart_list || !request.png_dir.isEmpty() || !request.svg_dir.isEmpty())
-            throw usage_failure(
-                QStringLiteral("--columns draws no charts: --charts, --png and --svg do not go with it; "
-                               "--docx and --pdf write the table"));
-        if (request.with_table) throw usage_failure(QStringLiteral("--with-table does not go with --columns"));
+            throw usage_failure(QStringLiteral("--frequencies draws no charts: --charts, --png and --svg do not go "
+                                               "with it; --docx and --pdf write the table"));
+        if (request.with_table) throw usage_failure(QStringLiteral("--with-table does not go with --frequencies"));
+    }
+    if (request.is_data_set()) {
+        if (request.with_table)
+            throw usage_failure(QStringLiteral("--with-table does not go with --columns: the report holds the table"));
+        if (!chart_list && (!request.png_dir.isEmpty() || !request.svg_dir.isEmpty()))
+            throw usage_failure(QStringLiteral("--png and --svg need --charts"));
     }
     if (request.needs_charts() && !chart_list)
         throw usage_failure(QStringLiteral("--docx, --pdf, --png and --svg need --charts"));
@@ -224,8 +243,8 @@ QString batch_help_text(const QStringList& chart_names)
         QString names = dashed(option.name);
         if (option.value) names += u' ' + QLatin1String(option.value);
         text += QStringLiteral("  %1%2\n%3e.g. %4\n")
-                    .arg(names.leftJustified(18), QLatin1String(option.description), QString(20, u' '),
-                         QLatin1String(option.example));
+                    .arg(names.leftJustified(18), QString::fromUtf8(option.description), QString(20, u' '),
+                         QString::fromUtf8(option.example));
     }
     text += QStringLiteral("\nThe measures by number, in the analysis window's order:\n");
     const AnalysisOptions measures = default_analysis_options();
@@ -238,7 +257,11 @@ QString batch_help_text(const QStringList& chart_names)
         "Exit status: 0 success, 1 unexpected failure (such as memory running out), 2 wrong command line,\n"
         "3 the input file gives no values or the charts cannot be drawn, 4 an output cannot be written.\n\n"
         "Example: data-analyzer --stats marks.xlsx --column B --options all --xlsx results.xlsx\n"
-        "Several columns, by group: data-analyzer --stats class.xlsx --columns C,D --group B --docx table.docx\n");
+        "Several columns, by group: data-analyzer --stats class.xlsx --columns C,D --group B --docx table.docx\n"
+        "Their charts: data-analyzer --stats class.xlsx --columns C,D --group B --charts Boxplot,Histogram --png "
+        "pictures\n"
+        "   (one picture per figure, named \"{chart} - {name} - {group}.png\", such as \"Histogram - قد - دختر.png\")\n"
+        "A frequency table: data-analyzer --stats class.xlsx --frequencies B --xlsx counts.xlsx\n");
     return text;
 }
 

@@ -50,6 +50,7 @@ struct BatchRequest
     QStringList columns; // --columns LIST: letters or header names, in order; empty for "all"
     bool all_columns = false;
     QString group;           // --group COLUMN: a letter or a header name; empty when not given
+    QString frequencies;     // --frequencies COLUMN: a letter or a header name; empty when not given
     AnalysisOptions options; // the measures chosen by --options, the sixteen when not given
     QString csv;             // each output: its path (a directory for the pictures), empty when not asked for
     QString xlsx;
@@ -69,6 +70,10 @@ struct BatchRequest
     bool needs_charts() const;
     // Whether the request describes several columns of a data set (--columns).
     bool is_data_set() const { return all_columns || !columns.isEmpty(); }
+    // Whether the request counts the values of a column (--frequencies).
+    bool is_frequency_table() const { return !frequencies.isEmpty(); }
+    // Whether --charts was given.
+    bool has_chart_list() const { return all_charts || !charts.isEmpty(); }
     // Whether a GUI application is needed: charts are drawn, or a PDF is laid out.
     bool needs_gui() const { return needs_charts() || !pdf.isEmpty(); }
 };

@@ -1,6 +1,7 @@
 #include "cli/batch_run.h"
 
 #include "analysis/dataset.h"
+#include "analysis/frequency_table.h"
 #include "cli/progress_line.h"
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
@@ -120,13 +121,17 @@ std::size_t named_column(const DataSet& data, const QString& item)
     throw BatchFailure(exit_usage, QStringLiteral("ستونی به نام «%1» در برگه نیست.").arg(item));
 }
 
-} // namespace
+// The sheet the request names (the first without --sheet) as a data set, and the line that says where it came from.
+struct RequestedSheet
+{
+    DataSet data;
+    QString source_line;
+};
 
-std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMaker& make_pdf, const LineWriter& notice,
-                                       ResultsTable& table)
+RequestedSheet requested_sheet(const BatchRequest& request, const QString& option, const LineWriter& notice)
 {
     if (!is_spreadsheet_file(request.input))
-        throw usage_failure(QStringLiteral("--columns reads a spreadsheet; %1 is a data file").arg(request.input));
+        throw usage_failure(QStringLiteral("%1 reads a spreadsheet; %2 is a data file").arg(option, request.input));
     std::vector<ImportedSheet> sheets;
     try {
         sheets = read_data_set_sheets(request.input);
@@ -142,8 +147,33 @@ std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMak
         refuse_input(QStringLiteral("برگه‌ای به نام «%1» در فایل نیست.").arg(request.sheet));
     if (const QString reading = reading_notice_text(std::span(&*sheet, 1)); !reading.isEmpty()) notice(reading);
     const QString sheet_name = sheet->name;
-    const DataSet data = data_set_of_sheet(*sheet);
-    sheets.clear();
+    RequestedSheet out{data_set_of_sheet(*sheet), {}};
+    out.source_line = data_source_text(QFileInfo(request.input).fileName(), sheet_name, out.data.rows);
+    return out;
+}
+
+// The Word and PDF files of a report.
+void add_report_files(const BatchRequest& request, const DocxDocument& document, const PdfMaker& make_pdf,
+                      std::vector<OutputFile>& files)
+{
+    try {
+        if (!request.docx.isEmpty()) files.push_back({request.docx, document.to_bytes(), file_save_failure_text()});
+        if (!request.pdf.isEmpty()) files.push_back({request.pdf, make_pdf(document), file_save_failure_text()});
+    } catch (const BatchFailure&) {
+        throw;
+    } catch (...) {
+        throw BatchFailure(exit_output, file_save_failure_text().arg(failure_of_current_exception()));
+    }
+}
+
+} // namespace
+
+std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMaker& make_pdf,
+                                       const DataSetChartMaker& make_charts, const LineWriter& notice,
+                                       ResultsTable& table)
+{
+    const RequestedSheet sheet = requested_sheet(request, QStringLiteral("--columns"), notice);
+    const DataSet& data = sheet.data;
     const std::vector<std::size_t> variables = data.variables();
     if (variables.empty()) refuse_input(no_numbers_in_sheet_text());
 
@@ -170,16 +200,34 @@ std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMak
     table = std::move(results.table);
 
     std::vector<OutputFile> files = result_files(request, table);
+    const bool report = !request.docx.isEmpty() || !request.pdf.isEmpty();
+    DocxDocument document;
+    if (report) add_data_set_report(document, sheet.source_line, table);
+    if (request.needs_charts() && make_charts) {
+        std::vector<OutputFile> pictures = make_charts(data, asked, report ? &document : nullptr, notice);
+        std::move(pictures.begin(), pictures.end(), std::back_inserter(files));
+    }
+    if (report) add_report_files(request, document, make_pdf, files);
+    return files;
+}
+
+std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf, const LineWriter& notice,
+                                        ResultsTable& table)
+{
+    const RequestedSheet sheet = requested_sheet(request, QStringLiteral("--frequencies"), notice);
+    const DataColumn& column = sheet.data.columns[named_column(sheet.data, request.frequencies)];
+    // Every row under the header is counted, the column's empty cells past its last one too.
+    std::vector<QString> cells = column.cells;
+    cells.resize(sheet.data.rows);
+    FrequencyTable counted = frequency_table(cells);
+    if (!counted.note.isEmpty()) notice(counted.note);
+    table = std::move(counted.table);
+
+    std::vector<OutputFile> files = result_files(request, table);
     if (!request.docx.isEmpty() || !request.pdf.isEmpty()) {
         DocxDocument document;
-        add_data_set_report(document, data_source_text(QFileInfo(request.input).fileName(), sheet_name, data.rows),
-                            table);
-        try {
-            if (!request.docx.isEmpty()) files.push_back({request.docx, document.to_bytes(), file_save_failure_text()});
-            if (!request.pdf.isEmpty()) files.push_back({request.pdf, make_pdf(document), file_save_failure_text()});
-        } catch (...) {
-            throw BatchFailure(exit_output, file_save_failure_text().arg(failure_of_current_exception()));
-        }
+        add_frequency_report(document, sheet.source_line, column.name, table, counted.note);
+        add_report_files(request, document, make_pdf, files);
     }
     return files;
 }
@@ -262,7 +310,7 @@ void write_standard_output(const QByteArray& bytes)
 }
 
 int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_files, ProgressLine& progress,
-              const LineWriter& error_line, const PdfMaker& make_pdf)
+              const LineWriter& error_line, const PdfMaker& make_pdf, const DataSetChartMaker& make_data_set_charts)
 {
     QStringList notices;
     const LineWriter notice = [&notices](const QString& line) { notices << line; };
@@ -273,9 +321,11 @@ int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_file
     };
     try {
         progress.step(QStringLiteral("reading %1").arg(QFileInfo(request.input).fileName()));
-        if (request.is_data_set()) {
+        if (request.is_data_set() || request.is_frequency_table()) {
             ResultsTable table;
-            const std::vector<OutputFile> files = data_set_files(request, make_pdf, notice, table);
+            const std::vector<OutputFile> files =
+                request.is_data_set() ? data_set_files(request, make_pdf, make_data_set_charts, notice, table)
+                                      : frequency_files(request, make_pdf, notice, table);
             progress.step(QStringLiteral("writing"));
             write_output_files(files);
             if (request.writes_standard_output()) write_standard_output(format_results_csv(table));

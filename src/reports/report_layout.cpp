@@ -53,4 +53,14 @@ void add_data_set_report(DocxDocument& document, const QString& source_line, con
     document.add_table(table_texts(table));
 }
 
+void add_frequency_report(DocxDocument& document, const QString& source_line, const QString& column_name,
+                          const ResultsTable& table, const QString& note)
+{
+    document.add_heading(QStringLiteral("جدول فراوانی"), 1);
+    document.add_paragraph(source_line);
+    document.add_heading(column_name, 2);
+    document.add_table(table_texts(table));
+    if (!note.isEmpty()) document.add_paragraph(note);
+}
+
 } // namespace da

@@ -28,6 +28,12 @@ void add_report_results(DocxDocument& document, const ResultsTable& table);
 // where the data came from, and the table laid out right to left.
 void add_data_set_report(DocxDocument& document, const QString& source_line, const ResultsTable& table);
 
+// The report of a frequency table: the level-1 heading "جدول فراوانی" (frequency table), the line that says where
+// the data came from, the column's name as a level-2 heading, the table laid out right to left, and its note when
+// there is one.
+void add_frequency_report(DocxDocument& document, const QString& source_line, const QString& column_name,
+                          const ResultsTable& table, const QString& note);
+
 // The width of every chart picture in a report.
 inline constexpr double report_picture_width_inches = 6.0;
 

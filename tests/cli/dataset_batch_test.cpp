@@ -106,9 +106,10 @@ TEST_F(DataSetBatch, WrongRequestsExitWithTheirStatusAndMessage)
     } cases[] = {
         {{"--stats", class_workbook, "--columns", u"قد,طول"_qs}, 2, u"ستونی به نام «طول» در برگه نیست."_qs},
         {{"--stats", class_workbook, "--columns", "C", "--group", "Z"}, 2, u"ستونی به نام «Z» در برگه نیست."_qs},
-        {{"--stats", class_workbook, "--columns", "C", "--charts", "all", "--docx", path("r.docx")},
+        {{"--stats", class_workbook, "--columns", "C", "--charts", "Boxplot,Pie Chart", "--docx", path("r.docx")},
          2,
-         "data-analyzer: --columns draws no charts"},
+         u"نمودار «Pie Chart» برای چند متغیر رسم نمی‌شود؛ "
+         u"نمودارها: Boxplot، Violin Plot، Histogram، Mean and 95% CI، Q-Q Plot."_qs},
         {{"--stats", class_workbook, "--columns", "C", "--column", "C"}, 2, "data-analyzer: --column and --columns"},
         {{"--stats", class_workbook, "--group", "B"}, 2, "data-analyzer: --group goes with --columns"},
         {{"--stats", path("values.json"), "--columns", "all"}, 2, "data-analyzer: --columns reads a spreadsheet"},

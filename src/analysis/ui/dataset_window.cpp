@@ -118,6 +118,17 @@ DataSetWindowParts build_data_set_contents(QWidget* window, AnalysisOptions& opt
     parts.group->setObjectName(QStringLiteral("data_set_group"));
     group_label->setBuddy(parts.group);
     choice_column->addWidget(parts.group);
+    auto* frequency_label = new QLabel(QStringLiteral("فراوانی"), choices);
+    choice_column->addWidget(frequency_label);
+    auto* frequency_row = new QHBoxLayout;
+    parts.frequency_column = new QComboBox(choices);
+    parts.frequency_column->setObjectName(QStringLiteral("data_set_frequency_column"));
+    frequency_label->setBuddy(parts.frequency_column);
+    parts.frequencies = named_button(QStringLiteral("جدول فراوانی"), "show_frequency_table", choices);
+    parts.frequencies->setEnabled(false);
+    frequency_row->addWidget(parts.frequency_column, 1);
+    frequency_row->addWidget(parts.frequencies);
+    choice_column->addLayout(frequency_row);
     auto* measure_area = new QScrollArea(choices);
     measure_area->setWidgetResizable(true);
     auto* measure_list = new QWidget(measure_area);
@@ -158,7 +169,8 @@ DataSetWindowParts build_data_set_contents(QWidget* window, AnalysisOptions& opt
     parts.save = named_button(QStringLiteral("ذخیره نتایج…"), "save_data_set_results", results);
     parts.report = named_button(QStringLiteral("گزارش…"), "save_data_set_report", results);
     parts.send = named_button(QStringLiteral("ارسال به جدول مقادیر"), "send_data_set_values", results);
-    for (QPushButton* button : {parts.copy, parts.save, parts.report, parts.send}) {
+    parts.charts = named_button(QStringLiteral("نمودارها…"), "show_data_set_charts", results);
+    for (QPushButton* button : {parts.copy, parts.save, parts.report, parts.send, parts.charts}) {
         button->setEnabled(false);
         parts.output_buttons->addWidget(button);
     }
@@ -182,8 +194,13 @@ void show_data_set_choices(const DataSetWindowParts& parts, const DataSet& data)
     }
     parts.group->clear();
     parts.group->addItem(QStringLiteral("بدون گروه‌بندی"));
-    for (std::size_t c = 0; c < data.columns.size(); ++c)
+    parts.frequency_column->clear();
+    for (std::size_t c = 0; c < data.columns.size(); ++c) {
         parts.group->addItem(data.columns[c].name, QVariant::fromValue(static_cast<qulonglong>(c)));
+        parts.frequency_column->addItem(data.columns[c].name, QVariant::fromValue(static_cast<qulonglong>(c)));
+    }
+    parts.frequencies->setEnabled(!data.columns.empty());
+    parts.charts->setEnabled(true);
     show_data_set_table(parts, {}, {});
 }
 
@@ -196,6 +213,12 @@ std::vector<std::size_t> ticked_variables(const DataSetWindowParts& parts)
             ticked.push_back(static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()));
     }
     return ticked;
+}
+
+std::optional<std::size_t> chosen_frequency_column(const DataSetWindowParts& parts)
+{
+    if (parts.frequency_column->currentIndex() < 0) return std::nullopt;
+    return static_cast<std::size_t>(parts.frequency_column->currentData().toULongLong());
 }
 
 std::optional<std::size_t> chosen_group(const DataSetWindowParts& parts)

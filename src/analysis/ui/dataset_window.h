@@ -31,6 +31,8 @@ struct DataSetWindowParts
     QLabel* source = nullptr;
     QListWidget* variables = nullptr; // one checkable row per column with numbers; its data is the column
     QComboBox* group = nullptr;       // "no grouping" first, then every column; the data of a column is its position
+    QComboBox* frequency_column = nullptr; // every column; the data of a column is its position
+    QPushButton* frequencies = nullptr;    // shows the chosen column's frequency table
     std::vector<QCheckBox*> measures;
     QPushButton* compute = nullptr;
     QTableView* table = nullptr;
@@ -40,6 +42,7 @@ struct DataSetWindowParts
     QPushButton* save = nullptr;
     QPushButton* report = nullptr;
     QPushButton* send = nullptr;
+    QPushButton* charts = nullptr; // opens the chart window; enabled while there is a data set
 };
 
 // Builds the contents into `window`. Each measure's check box writes its option the moment it is ticked, so
@@ -52,6 +55,8 @@ void show_data_set_choices(const DataSetWindowParts& parts, const DataSet& data)
 // The ticked variables' columns, in list order, and the grouping column when one is chosen.
 std::vector<std::size_t> ticked_variables(const DataSetWindowParts& parts);
 std::optional<std::size_t> chosen_group(const DataSetWindowParts& parts);
+// The column chosen for a frequency table, if any.
+std::optional<std::size_t> chosen_frequency_column(const DataSetWindowParts& parts);
 
 // Shows the table and its note (the table is copied); an empty table empties the view.
 void show_data_set_table(const DataSetWindowParts& parts, const ResultsTable& table, const QString& note);

@@ -2,6 +2,7 @@
 
 #include "charts/plot_settings.h"
 #include "charts/ui/chart_image_files.h"
+#include "charts/ui/data_set_charts.h"
 #include "charts/ui/figures.h"
 #include "cli/progress_line.h"
 #include "reports/docx_writer.h"
@@ -12,9 +13,13 @@
 #include "values/failure_text.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QSet>
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace da {
 
@@ -120,6 +125,98 @@ std::vector<OutputFile> make_chart_files(const BatchRequest& request, std::span<
         std::vector<OutputFile> pictures = picture_files(request, charts, values, notice);
         std::move(pictures.begin(), pictures.end(), std::back_inserter(files));
     }
+    return files;
+}
+
+QStringList requested_data_set_charts(const BatchRequest& request)
+{
+    if (!request.is_data_set()) return {};
+    const QStringList names = data_set_chart_names();
+    if (request.all_charts) return names;
+    for (const QString& name : request.charts) {
+        if (!names.contains(name))
+            throw BatchFailure(
+                exit_usage,
+                QStringLiteral(
+                    "نمودار «%1» برای چند متغیر رسم نمی‌شود؛ نمودارها: %2.")
+                    .arg(name, names.join(QStringLiteral("، "))));
+    }
+    QStringList charts;
+    for (const QString& name : names) {
+        if (request.charts.contains(name)) charts << name;
+    }
+    return charts;
+}
+
+std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, const QStringList& charts,
+                                                  const DataSet& data, const DataSetRequest& asked,
+                                                  DocxDocument* report, ProgressLine& progress,
+                                                  const LineWriter& notice)
+{
+    std::optional<Grouping> grouping;
+    if (asked.group) grouping = group_rows(data, *asked.group); // the table was computed: it has few enough groups
+    const DataSetCharts set(data, asked.variables, grouping ? &*grouping : nullptr);
+    const std::vector<DataSetFigure> figures = set.figures(charts);
+    const PlotSettings settings = default_plot_settings();
+    // Figures drawn for both the report and the pictures are noted once, by the report.
+    const auto note_left_out = [&](const QString& name, const DrawnGroupedChart& drawn) {
+        if (report) return;
+        for (const QString& sample : drawn.left_out)
+            notice(chart_not_drawn_line(name, sample));
+        if (!drawn.figure) notice(chart_not_drawn_line(name, drawn.failure));
+    };
+
+    std::vector<OutputFile> files;
+    std::size_t drawn_count = 0;
+    if (report) {
+        progress.step(QStringLiteral("drawing the report's %1 charts").arg(figures.size()));
+        TempFiles temp_files(notice);
+        const TempFilesCleanup cleanup(temp_files);
+        std::vector<FigureToDraw> sections;
+        for (const DataSetFigure& figure : figures) {
+            sections.push_back({set.name(figure), [&set, &settings, figure](double width_in, double height_in) {
+                                    return set.draw(figure, width_in, height_in, settings);
+                                }});
+        }
+        const ReportCharts outcome = add_drawn_report_figures(*report, sections, temp_files);
+        for (const QString& line : outcome.failure_lines)
+            notice(line);
+        drawn_count = outcome.pictured;
+    }
+    if (!request.png_dir.isEmpty() || !request.svg_dir.isEmpty()) {
+        progress.step(QStringLiteral("drawing %1 pictures").arg(figures.size()));
+        std::size_t pictured = 0;
+        QSet<QString> used; // names told apart once their unfit characters are replaced
+        for (const DataSetFigure& figure : figures) {
+            const QString name = set.name(figure);
+            try {
+                const DrawnGroupedChart drawn = set.draw(figure, picture_width_inches, picture_height_inches, settings);
+                note_left_out(name, drawn);
+                if (!drawn.figure) continue;
+                QString stem = file_name_text(name);
+                for (int k = 2; used.contains(stem.toCaseFolded()); ++k)
+                    stem = file_name_text(name) + QStringLiteral(" (%1)").arg(k);
+                used.insert(stem.toCaseFolded());
+                if (!request.png_dir.isEmpty())
+                    files.push_back({QDir(request.png_dir).filePath(stem + QStringLiteral(".png")),
+                                     chart_image_bytes(*drawn.figure, ChartImageFormat::Png, name),
+                                     file_save_failure_text()});
+                if (!request.svg_dir.isEmpty())
+                    files.push_back({QDir(request.svg_dir).filePath(stem + QStringLiteral(".svg")),
+                                     chart_image_bytes(*drawn.figure, ChartImageFormat::Svg, name),
+                                     file_save_failure_text()});
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (...) {
+                notice(chart_not_drawn_line(name, describe_exception(std::current_exception())));
+                continue;
+            }
+            ++pictured;
+        }
+        if (!report) drawn_count = pictured;
+    }
+    if (drawn_count == 0) throw BatchFailure(exit_input, nothing_drawn_text());
+    note_missing(drawn_count, figures.size(), notice);
     return files;
 }
 

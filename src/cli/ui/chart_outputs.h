@@ -6,6 +6,8 @@
 #include "charts/ui/renderers.h"
 #include "cli/batch_run.h"
 
+#include <QStringList>
+
 #include <span>
 #include <vector>
 
@@ -27,5 +29,19 @@ inline constexpr double picture_height_inches = 4;
 std::vector<OutputFile> make_chart_files(const BatchRequest& request, std::span<const ChartEntry* const> charts,
                                          std::span<const double> values, const ResultsTable& table,
                                          ProgressLine& progress, const LineWriter& notice);
+
+// The charts of a --columns run that the request names, in the data set's chart order (all five for "all"). Throws
+// a usage BatchFailure with a Persian message for a name that is not one of them. Empty without --columns.
+QStringList requested_data_set_charts(const BatchRequest& request);
+
+// The charts of a --columns run: each figure of the data set's charts (DataSetCharts) drawn with the default
+// colours, into the report after the table (8 x 6 inches, a section per figure headed by its name) and as pictures
+// (5 x 4 inches) named "{chart} - {name}[ - {group}]" with the characters a file name cannot hold replaced. A figure
+// or a sample that cannot be drawn gets the chart window's console line as a notice. Throws an input BatchFailure
+// when no figure could be drawn. Needs a QApplication.
+std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, const QStringList& charts,
+                                                  const DataSet& data, const DataSetRequest& asked,
+                                                  DocxDocument* report, ProgressLine& progress,
+                                                  const LineWriter& notice);
 
 } // namespace da

@@ -97,9 +97,13 @@ int run_batch_command_line(const QStringList& arguments, char* program)
     const ChartCatalogue catalogue = make_chart_catalogue();
     BatchRequest request;
     std::vector<const ChartEntry*> charts;
+    QStringList data_set_charts;
     try {
         request = parse_batch_arguments(arguments);
-        charts = requested_charts(catalogue, request);
+        if (request.is_data_set())
+            data_set_charts = requested_data_set_charts(request);
+        else
+            charts = requested_charts(catalogue, request);
     } catch (const BatchFailure& failure) {
         write_standard_error_line(failure.message());
         return failure.status();
@@ -127,7 +131,11 @@ int run_batch_command_line(const QStringList& arguments, char* program)
                                            const LineWriter& notice) {
         return make_chart_files(request, charts, values, table, progress, notice);
     };
-    return run_batch(request, make_charts, progress, write_standard_error_line, report_pdf_bytes);
+    const DataSetChartMaker make_data_set_charts = [&](const DataSet& data, const DataSetRequest& asked,
+                                                       DocxDocument* report, const LineWriter& notice) {
+        return make_data_set_chart_files(request, data_set_charts, data, asked, report, progress, notice);
+    };
+    return run_batch(request, make_charts, progress, write_standard_error_line, report_pdf_bytes, make_data_set_charts);
 }
 
 } // namespace

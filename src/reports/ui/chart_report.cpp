@@ -10,6 +10,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -133,6 +134,34 @@ ExportReport build_export_report(std::span<const ChartEntry* const> charts, std:
         {.width_inches = 8, .height_inches = 6, .plot_settings = plot_settings, .failed = FailedChart::leave_out},
         temp_files, step);
     return report;
+}
+
+ReportCharts add_drawn_report_figures(DocxDocument& document, std::span<const FigureToDraw> figures,
+                                      TempFiles& temp_files)
+{
+    ReportCharts outcome;
+    constexpr std::size_t batch = 8; // pictures encoded together
+    for (std::size_t first = 0; first < figures.size(); first += batch) {
+        std::vector<OwnedFigure> owned;
+        std::vector<ReportChart> sections;
+        for (std::size_t i = first; i < std::min(figures.size(), first + batch); ++i) {
+            const QString& name = figures[i].name;
+            DrawnGroupedChart drawn = figures[i].draw(8, 6);
+            for (const QString& sample : drawn.left_out)
+                outcome.failure_lines << chart_not_drawn_line(name, sample);
+            if (!drawn.figure) {
+                outcome.failure_lines << chart_not_drawn_line(name, drawn.failure);
+                continue;
+            }
+            sections.push_back({name, nullptr, QPointer<QCustomPlot>(drawn.figure.get())});
+            owned.push_back(std::move(drawn.figure));
+        }
+        const ReportCharts part =
+            add_report_charts(document, sections, {}, {.failed = FailedChart::leave_out}, temp_files);
+        outcome.pictured += part.pictured;
+        outcome.failure_lines << part.failure_lines;
+    }
+    return outcome;
 }
 
 } // namespace da

@@ -6,6 +6,7 @@
 
 #include "analysis/results_table.h"
 #include "charts/plot_settings.h"
+#include "charts/ui/grouped_charts.h"
 #include "reports/docx_writer.h"
 
 #include <QPointer>
@@ -75,5 +76,19 @@ struct ExportReport
 ExportReport build_export_report(std::span<const ChartEntry* const> charts, std::span<const double> values,
                                  bool with_results, const ResultsTable& results, const PlotSettings& plot_settings,
                                  TempFiles& temp_files, const std::function<void(double)>& step = {});
+
+// A figure of a report that is drawn when its turn comes: its section's name and how it is drawn at a size in
+// inches (a chart across samples, or any other figure without samples left out).
+struct FigureToDraw
+{
+    QString name;
+    std::function<DrawnGroupedChart(double width_in, double height_in)> draw;
+};
+
+// Adds a section per figure, as add_report_charts does: each drawn at 8 x 6 inches, a few at a time so that a
+// thousand figures are never all alive. A figure that cannot be drawn is left out with its line
+// "خطا در رسم نمودار {name}: {error}", and each sample left out of a figure gets that line too, in `outcome`.
+ReportCharts add_drawn_report_figures(DocxDocument& document, std::span<const FigureToDraw> figures,
+                                      TempFiles& temp_files);
 
 } // namespace da

@@ -1,0 +1,84 @@
+#include "charts/ui/data_set_chart_window.h"
+
+#include "charts/ui/chart_windows.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLayoutItem>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+namespace da {
+
+DataSetChartWindowParts build_data_set_chart_window(QWidget* window, const QStringList& chart_names)
+{
+    window->setLayoutDirection(Qt::RightToLeft);
+    DataSetChartWindowParts parts;
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(12, 12, 12, 12);
+    auto* kinds = new QHBoxLayout;
+    for (const QString& name : chart_names) {
+        auto* box = new QCheckBox(name, window);
+        box->setObjectName(name);
+        kinds->addWidget(box);
+        parts.kinds.push_back(box);
+    }
+    kinds->addStretch(1);
+    outer->addLayout(kinds);
+
+    parts.chart_area = new QScrollArea(window);
+    parts.chart_area->setObjectName(QStringLiteral("data_set_chart_area"));
+    parts.chart_area->setWidgetResizable(true);
+    parts.chart_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(parts.chart_area, 1);
+    parts.container = new QFrame(parts.chart_area);
+    parts.grid = new QGridLayout(parts.container);
+    parts.grid->setContentsMargins(10, 10, 10, 10);
+    parts.grid->setSpacing(0);
+    parts.chart_area->setWidget(parts.container);
+    return parts;
+}
+
+QStringList ticked_chart_kinds(const DataSetChartWindowParts& parts)
+{
+    QStringList ticked;
+    for (const QCheckBox* box : parts.kinds) {
+        if (box->isChecked()) ticked << box->objectName();
+    }
+    return ticked;
+}
+
+std::vector<QPointer<QCustomPlot>> show_data_set_figures(const DataSetChartWindowParts& parts,
+                                                         std::vector<OwnedFigure> figures)
+{
+    // The figures shown before go with their cells.
+    while (QLayoutItem* item = parts.grid->takeAt(0)) {
+        if (QLayout* box = item->layout()) {
+            while (QLayoutItem* inner = box->takeAt(0)) {
+                if (QWidget* cell = inner->widget()) {
+                    for (auto* figure : cell->findChildren<QCustomPlot*>())
+                        close_figure(figure);
+                    delete cell;
+                }
+                delete inner;
+            }
+        }
+        delete item;
+    }
+    for (int r = 0; r < parts.grid->rowCount(); ++r)
+        parts.grid->setRowStretch(r, 0);
+    ChartWindowParts cells_of{nullptr, parts.chart_area, parts.container, parts.grid};
+    const QList<QWidget*> cells = make_chart_cells(cells_of, static_cast<int>(figures.size()));
+    std::vector<QPointer<QCustomPlot>> shown;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        QCustomPlot* figure = figures[i].release();
+        embed_figure(cells[static_cast<qsizetype>(i)], figure);
+        shown.emplace_back(figure);
+    }
+    return shown;
+}
+
+} // namespace da
