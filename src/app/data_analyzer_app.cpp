@@ -131,7 +131,12 @@ DataAnalyzerApp::DataAnalyzerApp(Prompts& prompts, Console& console, QWidget* pa
     build_button_bar(central);
 }
 
-DataAnalyzerApp::~DataAnalyzerApp() = default;
+DataAnalyzerApp::~DataAnalyzerApp()
+{
+    // The secondary windows go first, while the command objects still live: a window that closes may still reach
+    // their state (a colour row takes its text as it loses the keyboard).
+    qDeleteAll(findChildren<SecondaryWindow*>(Qt::FindDirectChildrenOnly));
+}
 
 void DataAnalyzerApp::run(const std::function<void()>& command)
 {
