@@ -10,6 +10,7 @@
 #include "app/data_analyzer_app.h"
 #include "app/prompts.h"
 #include "app/secondary_window.h"
+#include "reports/sheet_reader_process.h"
 
 #include "bench_support.h"
 
@@ -53,6 +54,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Workbooks are read in a child, this program started again, as the window does.
+    if (const std::optional<int> status = da::answer_sheet_reader_option(argc, argv)) return *status;
     QApplication application(argc, argv);
     if (argc < 3) return 2;
     BenchPrompts prompts;
