@@ -36,12 +36,17 @@ struct SheetReaderChild
 {
     QString program;       // empty: this program (QCoreApplication::applicationFilePath())
     QStringList arguments; // before the reader's own option
-    std::chrono::milliseconds time_limit{std::chrono::minutes(2)}; // then the child is taken for hung
+    // Then the child is taken for hung: five times what the largest workbook the import takes (12,000,000 cells)
+    // needs on a small machine.
+    std::chrono::milliseconds time_limit{std::chrono::minutes(3)};
 };
+// The settings every start uses; change them only while no import is under way.
 SheetReaderChild& sheet_reader_child();
 
-// The address space the child may take (where the platform limits it; not under AddressSanitizer).
-inline constexpr std::int64_t sheet_reader_memory_limit = 2048LL * 1024 * 1024;
+// The memory the child may take: its address space on POSIX systems, its committed memory on Windows (not under
+// AddressSanitizer, which reserves terabytes for itself). A workbook of the largest number of cells the import
+// takes (12,000,000 numbers, 88 MB) peaks at 1.34 GB of address space in the child, the program's own included.
+inline constexpr std::int64_t sheet_reader_memory_limit = 1536LL * 1024 * 1024;
 
 // The reading a child does; read_spreadsheet_file unless a test gives another.
 using SheetReader = std::function<std::vector<ImportedSheet>(const QString&, Progress*, ImportedItems)>;

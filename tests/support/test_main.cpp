@@ -33,6 +33,15 @@ std::optional<int> answer_sheet_reader(int argc, char** argv)
     const std::string kind = argv[2];
     const da::SheetReader reader = [kind](const QString&, da::Progress* progress,
                                           da::ImportedItems) -> std::vector<da::ImportedSheet> {
+        if (kind == "hang") {
+            QFile pid_file(QString::fromLocal8Bit(qgetenv("DA_TEST_CHILD_PID_FILE")));
+            if (!pid_file.fileName().isEmpty() && pid_file.open(QIODevice::WriteOnly))
+                pid_file.write(QByteArray::number(QCoreApplication::applicationPid()));
+            pid_file.close();
+            progress->check(0.5);
+            for (;;)
+                QThread::sleep(1);
+        }
         progress->check(0.5);
         if (kind == "allocate") {
             std::vector<std::unique_ptr<char[]>> blocks;
@@ -40,14 +49,6 @@ std::optional<int> answer_sheet_reader(int argc, char** argv)
                 blocks.emplace_back(new char[64 << 20]);
                 blocks.back()[0] = 1;
             }
-        }
-        if (kind == "hang") {
-            QFile pid_file(QString::fromLocal8Bit(qgetenv("DA_TEST_CHILD_PID_FILE")));
-            if (pid_file.open(QIODevice::WriteOnly))
-                pid_file.write(QByteArray::number(QCoreApplication::applicationPid()));
-            pid_file.close();
-            for (;;)
-                QThread::sleep(1);
         }
         std::abort();
     };
