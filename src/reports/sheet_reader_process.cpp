@@ -12,6 +12,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -49,7 +50,9 @@ constexpr std::string_view greeting{"DA-SHEETS-1\n"};
 // Every frame after the greeting: a tag byte, the payload's size (8 bytes) and the payload.
 enum class Tag : char {
     Progress = 'P',     // a double, the fraction done
-    Sheets = 'R',       // the sheets
+    Sheet = 'N',        // a sheet's name, notice and number of columns; its columns follow
+    Column = 'C',       // a column of the sheet before
+    Sheets = 'R',       // the number of sheets, after the last; the reading succeeded
     Spreadsheet = 'S',  // SpreadsheetError: what()
     File = 'F',         // FileError: what(), detail()
     FileRefused = 'G',  // FileRefused: what(), detail()
@@ -92,83 +95,94 @@ std::optional<ImportedItems> form_of_name(std::string_view name)
 }
 
 // The sheets in the frames' own form: numbers in the machine's byte order (parent and child are the same program
-// on the same machine), texts as UTF-16, a list of texts as its lengths followed by all its characters.
+// on the same machine), texts as UTF-16, a list of texts as its lengths followed by all its characters. Written in
+// two passes, the first only counting, so that the frame is one allocation filled once.
 class SheetWriter
 {
 public:
-    void number(std::uint64_t value) { bytes_.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    // Counts only, without `into`.
+    explicit SheetWriter(char* into = nullptr) : into_(into) {}
+    qsizetype size() const { return size_; }
+
+    void number(std::uint64_t value) { raw(&value, sizeof value); }
     void text(const QString& text)
     {
         number(static_cast<std::uint64_t>(text.size()));
-        bytes_.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+        raw(text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
     }
     void utf8(std::string_view text)
     {
         number(text.size());
-        bytes_.append(text.data(), static_cast<qsizetype>(text.size()));
+        raw(text.data(), text.size());
     }
     void texts(const std::vector<QString>& texts)
     {
         number(texts.size());
-        std::vector<std::uint32_t> lengths(texts.size());
-        qsizetype characters = 0;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            lengths[i] = static_cast<std::uint32_t>(texts[i].size());
-            characters += texts[i].size();
+        for (const QString& text : texts) {
+            const auto length = static_cast<std::uint32_t>(text.size());
+            raw(&length, sizeof length);
         }
-        bytes_.reserve(bytes_.size() + qsizetype(lengths.size() * sizeof(std::uint32_t)) +
-                       characters * qsizetype(sizeof(char16_t)));
-        bytes_.append(reinterpret_cast<const char*>(lengths.data()), qsizetype(lengths.size() * sizeof(std::uint32_t)));
         for (const QString& text : texts)
-            bytes_.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+            raw(text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
     }
     void values(const std::vector<double>& values)
     {
         number(values.size());
-        bytes_.append(reinterpret_cast<const char*>(values.data()), qsizetype(values.size() * sizeof(double)));
+        raw(values.data(), values.size() * sizeof(double));
     }
-    void sheets(const std::vector<ImportedSheet>& sheets)
+    void sheet(const ImportedSheet& sheet)
     {
-        number(sheets.size());
-        for (const ImportedSheet& sheet : sheets) {
-            text(sheet.name);
-            text(sheet.notice);
-            number(sheet.columns.size());
-            for (const ImportedColumn& column : sheet.columns) {
-                text(column.letter);
-                text(column.header);
-                texts(column.first_rows);
-                texts(column.items);
-                values(column.values);
-                texts(column.cells);
-                number(column.left_out);
-                number(column.blank);
-            }
-        }
+        text(sheet.name);
+        text(sheet.notice);
+        number(sheet.columns.size());
     }
-
-    // The frame of `tag` around what was written.
-    QByteArray frame(Tag tag) &&
+    void column(const ImportedColumn& column)
     {
-        QByteArray framed;
-        framed.reserve(frame_header + bytes_.size());
-        framed.append(static_cast<char>(tag));
-        const auto size = static_cast<std::uint64_t>(bytes_.size());
-        framed.append(reinterpret_cast<const char*>(&size), sizeof size);
-        framed.append(bytes_);
-        return framed;
+        text(column.letter);
+        text(column.header);
+        texts(column.first_rows);
+        texts(column.items);
+        values(column.values);
+        texts(column.cells);
+        number(column.left_out);
+        number(column.blank);
     }
 
 private:
-    QByteArray bytes_;
+    void raw(const void* data, std::size_t size)
+    {
+        if (into_ && size) std::memcpy(into_ + size_, data, size);
+        size_ += static_cast<qsizetype>(size);
+    }
+
+    char* into_;
+    qsizetype size_ = 0;
 };
+
+// The frame of `tag` around what `write` writes with a SheetWriter, in `framed` (whose memory is used again).
+template <typename Write> QByteArrayView frame(QByteArray& framed, Tag tag, const Write& write)
+{
+    SheetWriter counter;
+    write(counter);
+    framed.resize(frame_header + counter.size());
+    framed[0] = static_cast<char>(tag);
+    const auto size = static_cast<std::uint64_t>(counter.size());
+    std::memcpy(framed.data() + 1, &size, sizeof size);
+    SheetWriter writer(framed.data() + frame_header);
+    write(writer);
+    return framed;
+}
 
 // A frame's payload read back; a payload that ends early or holds impossible sizes is no child's doing but a
 // damaged exchange, reported as the damaged file.
 class SheetParser
 {
 public:
-    explicit SheetParser(QByteArrayView bytes) : next_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    // Texts of the columns share the blocks of `pool`.
+    SheetParser(QByteArrayView bytes, TextPool& pool)
+        : next_(bytes.data()), end_(bytes.data() + bytes.size()), pool_(pool)
+    {
+    }
 
     std::uint64_t number()
     {
@@ -215,31 +229,35 @@ public:
         take(values.data(), size * sizeof(double));
         return values;
     }
-    std::vector<ImportedSheet> sheets()
+    // A sheet without its columns, and how many columns follow.
+    std::uint64_t sheet(ImportedSheet& sheet)
     {
-        std::vector<ImportedSheet> sheets(count(1));
-        for (ImportedSheet& sheet : sheets) {
-            sheet.name = text();
-            sheet.notice = text();
-            sheet.columns.resize(count(1));
-            for (ImportedColumn& column : sheet.columns) {
-                column.letter = text();
-                column.header = text();
-                column.first_rows = texts();
-                column.items = texts();
-                column.values = values();
-                column.cells = texts();
-                column.left_out = number();
-                column.blank = number();
-            }
-        }
+        sheet.name = text();
+        sheet.notice = text();
+        return number();
+    }
+    ImportedColumn column()
+    {
+        ImportedColumn column;
+        column.letter = text();
+        column.header = text();
+        column.first_rows = texts();
+        column.items = texts();
+        column.values = values();
+        column.cells = texts();
+        column.left_out = number();
+        column.blank = number();
+        return column;
+    }
+    // After the last item of the payload.
+    void end() const
+    {
         if (next_ != end_) throw_damaged();
-        return sheets;
     }
 
-private:
     [[noreturn]] static void throw_damaged() { throw SpreadsheetError(corrupt_text().toStdString()); }
 
+private:
     // A count of items of `size` bytes each that the rest of the payload can hold.
     std::uint64_t count(std::size_t size)
     {
@@ -256,7 +274,7 @@ private:
 
     const char* next_;
     const char* end_;
-    TextPool pool_;
+    TextPool& pool_;
 };
 
 bool is_zip_archive(const QString& path)
@@ -284,13 +302,50 @@ private:
     QProcess& child_;
 };
 
-// The outcome the child wrote, turned into what read_spreadsheet_file would have returned or thrown.
-std::vector<ImportedSheet> take_outcome(Tag tag, QByteArrayView payload)
+// The sheets as the child's frames give them, one frame at a time.
+class SheetsReceived
 {
-    SheetParser reader(payload);
+public:
+    void take_sheet(QByteArrayView payload)
+    {
+        if (!sheets_.empty() && sheets_.back().columns.size() != columns_) SheetParser::throw_damaged();
+        SheetParser parser(payload, pool_);
+        ImportedSheet& sheet = sheets_.emplace_back();
+        columns_ = parser.sheet(sheet);
+        parser.end();
+        // Each column takes a frame of at least its letter's size.
+        if (columns_ > std::uint64_t{1} << 32) SheetParser::throw_damaged();
+        sheet.columns.reserve(columns_);
+    }
+    void take_column(QByteArrayView payload)
+    {
+        if (sheets_.empty() || sheets_.back().columns.size() == columns_) SheetParser::throw_damaged();
+        SheetParser parser(payload, pool_);
+        sheets_.back().columns.push_back(parser.column());
+        parser.end();
+    }
+    std::vector<ImportedSheet> take_all(QByteArrayView payload)
+    {
+        SheetParser parser(payload, pool_);
+        const std::uint64_t count = parser.number();
+        parser.end();
+        if (count != sheets_.size() || (!sheets_.empty() && sheets_.back().columns.size() != columns_))
+            SheetParser::throw_damaged();
+        return std::move(sheets_);
+    }
+
+private:
+    TextPool pool_;
+    std::vector<ImportedSheet> sheets_;
+    std::uint64_t columns_ = 0; // of the last sheet
+};
+
+// A failure the child wrote, thrown as read_spreadsheet_file would have thrown it.
+[[noreturn]] void throw_failure(Tag tag, QByteArrayView payload)
+{
+    TextPool pool;
+    SheetParser reader(payload, pool);
     switch (tag) {
-    case Tag::Sheets:
-        return reader.sheets();
     case Tag::Spreadsheet:
         throw SpreadsheetError(reader.utf8());
     case Tag::File: {
@@ -305,10 +360,10 @@ std::vector<ImportedSheet> take_outcome(Tag tag, QByteArrayView payload)
         throw std::bad_alloc();
     case Tag::OtherFailure:
         throw std::runtime_error(reader.utf8());
-    case Tag::Progress:
+    default:
         break;
     }
-    throw SpreadsheetError(corrupt_text().toStdString());
+    SheetParser::throw_damaged();
 }
 
 std::vector<ImportedSheet> read_in_child(const QString& path, Progress* progress, ImportedItems form)
@@ -332,65 +387,89 @@ std::vector<ImportedSheet> read_in_child(const QString& path, Progress* progress
 
     QElapsedTimer clock;
     clock.start();
-    QByteArray buffer;
-    qsizetype start = 0; // of the first frame not yet taken
+    QByteArray buffer; // what came and is not taken yet: the start of a frame
     bool greeted = false;
-    std::optional<Tag> outcome;
-    qsizetype outcome_size = 0;
+    bool ended = false; // by the last frame
+    std::optional<Tag> failure;
+    QByteArray failure_payload;
+    SheetsReceived received;
+    std::vector<ImportedSheet> sheets;
+    // Takes the frames that have come whole; a column is read in while the child writes the next.
     const auto take_frames = [&] {
+        qsizetype start = 0;
         if (!greeted) {
             if (buffer.size() < qsizetype(greeting.size())) return;
             if (QByteArrayView(buffer).first(qsizetype(greeting.size())) != QByteArrayView(greeting))
-                throw SpreadsheetError(corrupt_text().toStdString());
+                SheetParser::throw_damaged();
             greeted = true;
             start = qsizetype(greeting.size());
         }
-        while (!outcome && buffer.size() - start >= frame_header) {
+        while (!ended && buffer.size() - start >= frame_header) {
             const auto tag = static_cast<Tag>(buffer[start]);
             std::uint64_t size;
             std::memcpy(&size, buffer.constData() + start + 1, sizeof size);
-            if (size > std::uint64_t{1} << 40) throw SpreadsheetError(corrupt_text().toStdString());
+            if (size > std::uint64_t{1} << 40) SheetParser::throw_damaged();
             const qsizetype end = start + frame_header + static_cast<qsizetype>(size);
             if (buffer.size() < end) {
-                // The rest of a large frame comes in one piece of memory.
-                if (buffer.capacity() < end) buffer.reserve(end);
-                return;
+                // The rest of a large frame comes into one piece of memory.
+                if (buffer.capacity() < end - start) {
+                    buffer.remove(0, start);
+                    buffer.reserve(end - start);
+                    start = 0;
+                }
+                break;
             }
-            if (tag == Tag::Progress) {
+            const QByteArrayView payload = QByteArrayView(buffer).sliced(start + frame_header, qsizetype(size));
+            start = end;
+            switch (tag) {
+            case Tag::Progress: {
                 double fraction = 0;
-                if (size == sizeof fraction) std::memcpy(&fraction, buffer.constData() + start + frame_header, size);
-                start = end;
-                check_progress(progress, std::clamp(fraction, 0.0, 1.0));
-            } else {
-                outcome = tag;
-                outcome_size = static_cast<qsizetype>(size);
+                if (payload.size() == sizeof fraction) std::memcpy(&fraction, payload.data(), sizeof fraction);
+                check_progress(progress, fraction > 0 ? std::min(fraction, 1.0) : 0.0);
+                break;
+            }
+            case Tag::Sheet:
+                received.take_sheet(payload);
+                break;
+            case Tag::Column:
+                received.take_column(payload);
+                break;
+            case Tag::Sheets:
+                sheets = received.take_all(payload);
+                ended = true;
+                break;
+            default:
+                failure = tag;
+                failure_payload = payload.toByteArray();
+                ended = true;
+                break;
             }
         }
-        if (!outcome && start > 0 && start == buffer.size()) {
-            buffer.clear();
-            start = 0;
-        }
+        buffer.remove(0, start);
     };
     for (;;) {
         if (progress && progress->cancelled()) throw Cancelled();
         if (clock.elapsed() > settings.time_limit.count()) {
             std::cerr << "The workbook reader ran past its time and was stopped.\n";
-            throw SpreadsheetError(corrupt_text().toStdString());
+            SheetParser::throw_damaged();
         }
         child.waitForReadyRead(poll_ms);
-        if (child.bytesAvailable() > 0) {
-            buffer.append(child.readAllStandardOutput());
+        if (const qint64 available = child.bytesAvailable(); available > 0) {
+            const qsizetype old_size = buffer.size();
+            buffer.resize(old_size + available);
+            buffer.resize(old_size + std::max<qint64>(0, child.read(buffer.data() + old_size, available)));
             take_frames();
         }
         if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0) break;
     }
-    if (!outcome || child.exitStatus() != QProcess::NormalExit || (outcome == Tag::Sheets && child.exitCode() != 0) ||
-        buffer.size() != start + frame_header + outcome_size) {
+    if (!ended || !buffer.isEmpty() || child.exitStatus() != QProcess::NormalExit ||
+        (!failure && child.exitCode() != 0)) {
         std::cerr << "The workbook reader ended without an answer (exit status " << child.exitStatus() << ", code "
                   << child.exitCode() << ").\n";
-        throw SpreadsheetError(corrupt_text().toStdString());
+        SheetParser::throw_damaged();
     }
-    return take_outcome(*outcome, QByteArrayView(buffer).sliced(start + frame_header, outcome_size));
+    if (failure) throw_failure(*failure, failure_payload);
+    return sheets;
 }
 
 // The memory ceiling of the child, set on itself before it reads anything.
@@ -479,31 +558,35 @@ std::optional<int> answer_sheet_reader_option(int argc, char** argv, const Sheet
 
     Progress progress;
     double reported = -1.0;
+    QByteArray progress_frame;
     progress.set_observer([&](double fraction) {
         // A frame for every hundredth of the way is plenty for the bar and costs nothing.
         if (fraction < reported + 0.01) return;
         reported = fraction;
-        QByteArray frame;
-        frame.append(static_cast<char>(Tag::Progress));
-        const std::uint64_t size = sizeof fraction;
-        frame.append(reinterpret_cast<const char*>(&size), sizeof size);
-        frame.append(reinterpret_cast<const char*>(&fraction), sizeof fraction);
-        output.write(frame);
+        output.write(frame(progress_frame, Tag::Progress,
+                           [&](SheetWriter& writer) { writer.number(std::bit_cast<std::uint64_t>(fraction)); }));
     });
     const auto failure = [&](Tag tag, std::string_view message, const QString& detail = {}) {
-        SheetWriter writer;
-        writer.utf8(message);
-        writer.text(detail);
-        output.write(std::move(writer).frame(tag));
+        QByteArray framed;
+        output.write(frame(framed, tag, [&](SheetWriter& writer) {
+            writer.utf8(message);
+            writer.text(detail);
+        }));
         return 1;
     };
     try {
         std::vector<ImportedSheet> sheets =
             reader ? reader(path, &progress, *form) : read_spreadsheet_file(path, &progress, *form);
-        SheetWriter writer;
-        writer.sheets(sheets);
-        sheets = {};
-        output.write(std::move(writer).frame(Tag::Sheets));
+        // A frame for each column: the parent reads one in while this writes the next.
+        QByteArray framed;
+        for (ImportedSheet& sheet : sheets) {
+            output.write(frame(framed, Tag::Sheet, [&](SheetWriter& writer) { writer.sheet(sheet); }));
+            for (ImportedColumn& column : sheet.columns) {
+                output.write(frame(framed, Tag::Column, [&](SheetWriter& writer) { writer.column(column); }));
+                column = {};
+            }
+        }
+        output.write(frame(framed, Tag::Sheets, [&](SheetWriter& writer) { writer.number(sheets.size()); }));
         return 0;
     } catch (const SpreadsheetError& error) {
         return failure(Tag::Spreadsheet, error.what());
