@@ -313,9 +313,8 @@ public:
         ImportedSheet& sheet = sheets_.emplace_back();
         columns_ = parser.sheet(sheet);
         parser.end();
-        // Each column takes a frame of at least its letter's size.
-        if (columns_ > std::uint64_t{1} << 32) SheetParser::throw_damaged();
-        sheet.columns.reserve(columns_);
+        // No sheet the import takes is wider than Excel's.
+        sheet.columns.reserve(std::min<std::uint64_t>(columns_, 16384));
     }
     void take_column(QByteArrayView payload)
     {
