@@ -155,9 +155,9 @@ struct RawCell
     enum class Kind : std::uint8_t { Number, Text, Other };
     std::uint32_t row = 0;
     std::uint32_t column = 0;
-    Kind kind = Kind::Other;
     double number = 0;
     std::uint32_t text = 0;
+    Kind kind = Kind::Other; // last: a cell takes 24 bytes, not 32
 };
 
 struct CellRange
@@ -396,7 +396,7 @@ public:
     Formula(RawWorkbook& book, std::size_t sheet) : book_(book), sheet_(sheet) {}
     void set_position(ss::row_t row, ss::col_t col) override
     {
-        cell_ = RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), RawCell::Kind::Other, 0, 0};
+        cell_ = RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), 0, 0, RawCell::Kind::Other};
     }
     void set_formula(ss::formula_grammar_t, std::string_view) override {}
     void set_shared_formula_index(size_t) override {}
@@ -465,7 +465,7 @@ private:
         // column before it.
         if (row >= ss::row_t(sheet_rows) || col >= ss::col_t(sheet_columns)) refuse(corrupt_text());
         book_.add(index_,
-                  RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), kind, number, text});
+                  RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), number, text, kind});
     }
 
     RawWorkbook& book_;
