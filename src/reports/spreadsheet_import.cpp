@@ -563,6 +563,19 @@ QString text_of(const RawWorkbook& book, const RawCell& cell)
     return {};
 }
 
+// text_of's text, from the pool: numbers and ASCII texts are written into it directly.
+QString pooled_text_of(const RawWorkbook& book, const RawCell& cell, TextPool& texts)
+{
+    if (cell.kind == RawCell::Kind::Number) {
+        RoundTripText text;
+        return texts.ascii(format_round_trip(cell.number, text));
+    }
+    if (cell.kind == RawCell::Kind::Text && cell.text < book.string_ends.size() &&
+        is_ascii_text(book.string(cell.text)))
+        return texts.ascii(book.string(cell.text));
+    return texts.copy(text_of(book, cell));
+}
+
 // The value of a cell that reads as one.
 std::optional<double> value_of(const RawWorkbook& book, const RawCell& cell)
 {
@@ -574,7 +587,10 @@ std::optional<double> value_of(const RawWorkbook& book, const RawCell& cell)
 // The entry text of a cell that reads as a value.
 std::optional<QString> item_of(const RawWorkbook& book, const RawCell& cell, TextPool& texts)
 {
-    if (cell.kind == RawCell::Kind::Number) return texts.copy(format_round_trip(cell.number));
+    if (cell.kind == RawCell::Kind::Number) {
+        RoundTripText text;
+        return texts.ascii(format_round_trip(cell.number, text));
+    }
     if (cell.kind != RawCell::Kind::Text) return std::nullopt;
     QString text = text_of(book, cell);
     // The Arabic separators are not ASCII: an ASCII text is read as it is.
@@ -755,7 +771,7 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
                 const bool is_text = cell.kind == RawCell::Kind::Text;
                 if (form == ImportedItems::Cells)
                     fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(),
-                              texts.copy(text()));
+                              pooled_text_of(book, cell, texts));
                 else if (form == ImportedItems::Texts)
                     fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
                 else
