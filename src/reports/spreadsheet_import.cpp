@@ -16,6 +16,7 @@
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include <csv.h>
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -1203,6 +1204,13 @@ public:
             !(stat.valid & ZIP_STAT_SIZE) || stat.size > limit)
             return std::nullopt;
         QByteArray text(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+        const zip_uint64_t known =
+            ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+        if ((stat.valid & known) == known && stat.comp_method == ZIP_CM_DEFLATE &&
+            stat.encryption_method == ZIP_EM_NONE) {
+            inflate_whole(index, stat, text);
+            return text;
+        }
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
         if (!file) refuse(corrupt_text());
         // Reading one byte past the end is what makes libzip compare the CRC and notice data beyond the size.
@@ -1212,6 +1220,28 @@ public:
         zip_fclose(file);
         if (read != static_cast<zip_int64_t>(stat.size) || more != 0) refuse(corrupt_text());
         return text;
+    }
+    // A deflated part inflated whole by libdeflate, twice as fast as libzip's zlib for a large sheet: it must fill
+    // `text` exactly and match its CRC, or the file is damaged.
+    void inflate_whole(zip_int64_t index, const zip_stat_t& stat, QByteArray& text) const
+    {
+        QByteArray packed(static_cast<qsizetype>(stat.comp_size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+        if (!file) refuse(corrupt_text());
+        const zip_int64_t read = zip_fread(file, packed.data(), stat.comp_size);
+        zip_fclose(file);
+        if (read != static_cast<zip_int64_t>(stat.comp_size)) refuse(corrupt_text());
+        const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+            libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        if (!inflater) throw std::bad_alloc();
+        std::size_t in = 0;
+        std::size_t out = 0;
+        const libdeflate_result result =
+            libdeflate_deflate_decompress_ex(inflater.get(), packed.constData(), std::size_t(packed.size()),
+                                             text.data(), std::size_t(text.size()), &in, &out);
+        if (result != LIBDEFLATE_SUCCESS || out != std::size_t(text.size()) ||
+            libdeflate_crc32(0, text.constData(), std::size_t(text.size())) != stat.crc)
+            refuse(corrupt_text());
     }
     // Replaces the part at `index`, or adds a part of that name when index is negative.
     void write(zip_int64_t index, const char* name, QByteArray bytes)
