@@ -41,6 +41,14 @@ namespace da {
 
 namespace {
 
+// The mark of a text sent a byte a character, in its length.
+constexpr std::uint32_t ascii_mark = 0x8000'0000;
+
+bool is_ascii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 // The child's option; internal, so --help does not list it.
 constexpr char reader_option[] = "--internal-sheet-reader";
 
@@ -95,8 +103,9 @@ std::optional<ImportedItems> form_of_name(std::string_view name)
 }
 
 // The sheets in the frames' own form: numbers in the machine's byte order (parent and child are the same program
-// on the same machine), texts as UTF-16, a list of texts as its lengths followed by all its characters. Written in
-// two passes, the first only counting, so that the frame is one allocation filled once.
+// on the same machine), texts as UTF-16, a list of texts as its lengths followed by all its characters (an ASCII
+// text a byte a character). Written in two passes, the first only counting, so that the frame is one allocation
+// filled once.
 class SheetWriter
 {
 public:
@@ -115,15 +124,27 @@ public:
         number(text.size());
         raw(text.data(), text.size());
     }
+    // An ASCII text, as most cells are, goes a byte a character, marked in its length.
     void texts(const std::vector<QString>& texts)
     {
         number(texts.size());
         for (const QString& text : texts) {
-            const auto length = static_cast<std::uint32_t>(text.size());
+            auto length = static_cast<std::uint32_t>(text.size());
+            if (is_ascii(text)) length |= ascii_mark;
             raw(&length, sizeof length);
         }
-        for (const QString& text : texts)
-            raw(text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+        for (const QString& text : texts) {
+            if (!is_ascii(text)) {
+                raw(text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+                continue;
+            }
+            if (into_) {
+                const QChar* from = text.constData();
+                for (qsizetype i = 0; i < text.size(); ++i)
+                    into_[size_ + i] = static_cast<char>(from[i].unicode());
+            }
+            size_ += text.size();
+        }
     }
     void values(const std::vector<double>& values)
     {
@@ -214,11 +235,18 @@ public:
         for (std::uint64_t i = 0; i < size; ++i) {
             std::uint32_t length;
             std::memcpy(&length, lengths + i * sizeof length, sizeof length);
-            if (static_cast<std::uint64_t>(end_ - next_) / sizeof(char16_t) < length) throw_damaged();
-            texts.push_back(length == 0 ? QString()
-                                        : pool_.copy(QStringView(reinterpret_cast<const char16_t*>(next_),
-                                                                 static_cast<qsizetype>(length))));
-            next_ += std::size_t{length} * sizeof(char16_t);
+            const bool ascii = (length & ascii_mark) != 0;
+            length &= ~ascii_mark;
+            const std::size_t bytes = std::size_t{length} * (ascii ? 1 : sizeof(char16_t));
+            if (static_cast<std::uint64_t>(end_ - next_) < bytes) throw_damaged();
+            if (length == 0)
+                texts.emplace_back();
+            else if (ascii)
+                texts.push_back(pool_.ascii(std::string_view(next_, length)));
+            else
+                texts.push_back(
+                    pool_.copy(QStringView(reinterpret_cast<const char16_t*>(next_), static_cast<qsizetype>(length))));
+            next_ += bytes;
         }
         return texts;
     }
