@@ -1,6 +1,7 @@
 #include "app/app_outputs.h"
 
 #include "app/command_guard.h"
+#include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/long_work.h"
 #include "app/prompts.h"
@@ -10,6 +11,8 @@
 #include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
+#include "reports/results_csv.h"
+#include "reports/results_xlsx.h"
 #include "reports/ui/report_pdf.h"
 #include "values/failure_text.h"
 
@@ -41,6 +44,39 @@ void save_report_file(Prompts& prompts, QWidget* parent, const DocxDocument& doc
         const QByteArray bytes = pdf.isNull() ? document.to_bytes() : pdf;
         writer.write(bytes.constData(), bytes.size());
     });
+}
+
+void save_results_table(DataAnalyzerApp& app, QWidget* parent, const ResultsTable& table)
+{
+    static const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
+    static const FileFilter xlsx_files{QStringLiteral("Excel workbooks"), QStringLiteral("*.xlsx")};
+    Prompts& prompts = app.prompts();
+    const auto path =
+        prompts.save_file_name(parent, {csv_files, xlsx_files, all_files_filter()}, QStringLiteral(".csv"));
+    if (!path) return;
+    const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+    try {
+        save_in_background(prompts, parent, *path, [&](AtomicFileWriter& writer, Progress&) {
+            const QByteArray bytes = workbook ? format_results_xlsx(table) : format_results_csv(table);
+            writer.write(bytes.constData(), bytes.size());
+        });
+    } catch (...) {
+        if (ended_by_cancel()) return;
+        const QString text = workbook ? xlsx_save_failure_text() : csv_save_failure_text();
+        QString failure = failure_for_message(app.console());
+        try {
+            throw;
+        } catch (const XlsxError&) {
+            // The library's English goes to the console; the box says in Persian what happened.
+            app.console().line(text.arg(failure));
+            failure = workbook_not_made_text();
+        } catch (...) {
+        }
+        prompts.error(parent, text.arg(failure));
+        return;
+    }
+    prompts.information(parent, workbook ? QStringLiteral("نتایج با موفقیت در فایل Excel ذخیره شد.")
+                                         : QStringLiteral("نتایج با موفقیت در فایل CSV ذخیره شد."));
 }
 
 QString report_saved_text(const QString& path)

@@ -16,6 +16,7 @@ class DataAnalyzerApp;
 class DocxDocument;
 class Prompts;
 struct ChartSelectionParts;
+struct ResultsTable;
 
 // Whether a report's path asks for PDF rather than Word (by its extension, case ignored).
 bool is_pdf_path(const QString& path);
@@ -23,6 +24,10 @@ bool is_pdf_path(const QString& path);
 // Writes the report to `path` as PDF or as DOCX by the path's extension (FileError, DocxError on failure), the file
 // on a worker thread under a progress dialog over `parent` (Cancelled when the user cancelled).
 void save_report_file(Prompts& prompts, QWidget* parent, const DocxDocument& document, const QString& path);
+
+// Asks where to save `table` and writes it there, as an Excel workbook when the name ends in .xlsx and as CSV
+// otherwise, on a worker thread under a progress dialog over `parent`; says in a box how it went.
+void save_results_table(DataAnalyzerApp& app, QWidget* parent, const ResultsTable& table);
 
 // The success text for a report written to `path`.
 QString report_saved_text(const QString& path);

@@ -16,8 +16,6 @@
 #include "reports/output_texts.h"
 #include "reports/report_layout.h"
 #include "reports/results_clipboard.h"
-#include "reports/results_csv.h"
-#include "reports/results_xlsx.h"
 #include "reports/temp_files.h"
 #include "reports/ui/chart_report.h"
 #include "values/failure_text.h"
@@ -41,8 +39,6 @@ namespace da {
 namespace {
 
 const FileFilter spreadsheet_files{QStringLiteral("Spreadsheets"), QStringLiteral("*.xlsx *.ods *.csv *.tsv *.txt")};
-const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
-const FileFilter xlsx_files{QStringLiteral("Excel workbooks"), QStringLiteral("*.xlsx")};
 const FileFilter word_files{QStringLiteral("Word files"), QStringLiteral("*.docx")};
 const FileFilter pdf_files{QStringLiteral("PDF files"), QStringLiteral("*.pdf")};
 
@@ -170,7 +166,7 @@ void DataSetCommands::open_data_set_file(const QString& path)
         });
     } catch (...) {
         if (ended_by_cancel()) return;
-        app_.prompts().error(window_, load_error_text(describe_exception(std::current_exception())));
+        app_.prompts().error(window_, load_error_text(failure_for_message(app_.console())));
         return;
     }
     take_data_sets(std::move(sheets), std::move(names), QFileInfo(path).fileName());
@@ -185,7 +181,7 @@ void DataSetCommands::paste_data_set()
                       [&](Progress& progress) { sheets.push_back(data_set_of_pasted_text(text, &progress)); });
     } catch (...) {
         if (ended_by_cancel()) return;
-        app_.prompts().error(window_, load_error_text(describe_exception(std::current_exception())));
+        app_.prompts().error(window_, load_error_text(failure_for_message(app_.console())));
         return;
     }
     take_data_sets(std::move(sheets), {QString()}, {});
@@ -270,33 +266,7 @@ void DataSetCommands::copy_data_set_table()
 
 void DataSetCommands::save_data_set_results()
 {
-    Prompts& prompts = app_.prompts();
-    const auto path =
-        prompts.save_file_name(window_, {csv_files, xlsx_files, all_files_filter()}, QStringLiteral(".csv"));
-    if (!path) return;
-    const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-    const ResultsTable& table = table_;
-    try {
-        save_in_background(prompts, window_, *path, [&](AtomicFileWriter& writer, Progress&) {
-            const QByteArray bytes = workbook ? format_results_xlsx(table) : format_results_csv(table);
-            writer.write(bytes.constData(), bytes.size());
-        });
-    } catch (...) {
-        if (ended_by_cancel()) return;
-        const QString text = workbook ? xlsx_save_failure_text() : csv_save_failure_text();
-        QString failure = describe_exception(std::current_exception());
-        try {
-            throw;
-        } catch (const XlsxError&) {
-            app_.console().line(text.arg(failure));
-            failure = workbook_not_made_text();
-        } catch (...) {
-        }
-        prompts.error(window_, text.arg(failure));
-        return;
-    }
-    prompts.information(window_, workbook ? QStringLiteral("نتایج با موفقیت در فایل Excel ذخیره شد.")
-                                          : QStringLiteral("نتایج با موفقیت در فایل CSV ذخیره شد."));
+    save_results_table(app_, window_, table_);
 }
 
 void DataSetCommands::save_data_set_report()
@@ -316,7 +286,7 @@ void DataSetCommands::save_data_set_report()
         save_report_file(prompts, window_, document, *path);
     } catch (...) {
         if (ended_by_cancel()) return;
-        prompts.error(window_, file_save_failure_text().arg(describe_exception(std::current_exception())));
+        prompts.error(window_, file_save_failure_text().arg(failure_for_message(app_.console())));
         return;
     }
     prompts.information(window_, report_saved_text(*path));

@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include "app/app_outputs.h"
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
@@ -10,8 +11,6 @@
 #include "reports/data_file.h"
 #include "reports/output_texts.h"
 #include "reports/results_clipboard.h"
-#include "reports/results_csv.h"
-#include "reports/results_xlsx.h"
 #include "values/ui/entry_model.h"
 
 #include <QApplication>
@@ -21,9 +20,6 @@
 namespace da {
 
 namespace {
-
-const FileFilter csv_files{QStringLiteral("CSV files"), QStringLiteral("*.csv")};
-const FileFilter xlsx_files{QStringLiteral("Excel workbooks"), QStringLiteral("*.xlsx")};
 
 QString described_failure(Console& console)
 {
@@ -36,34 +32,7 @@ FileCommands::FileCommands(DataAnalyzerApp& app) : app_(app) {}
 
 void FileCommands::save_results_to_csv()
 {
-    Prompts& prompts = app_.prompts();
-    const auto path =
-        prompts.save_file_name(&app_, {csv_files, xlsx_files, all_files_filter()}, QStringLiteral(".csv"));
-    if (!path) return;
-    const bool workbook = path->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-    const ResultsTable table = results_table(app_.results());
-    try {
-        save_in_background(prompts, &app_, *path, [&](AtomicFileWriter& writer, Progress&) {
-            const QByteArray bytes = workbook ? format_results_xlsx(table) : format_results_csv(table);
-            writer.write(bytes.constData(), bytes.size());
-        });
-    } catch (...) {
-        if (ended_by_cancel()) return;
-        const QString text = workbook ? xlsx_save_failure_text() : csv_save_failure_text();
-        QString failure = described_failure(app_.console());
-        try {
-            throw;
-        } catch (const XlsxError&) {
-            // The library's English goes to the console; the box says in Persian what happened.
-            app_.console().line(text.arg(failure));
-            failure = workbook_not_made_text();
-        } catch (...) {
-        }
-        prompts.error(&app_, text.arg(failure));
-        return;
-    }
-    prompts.information(&app_, workbook ? QStringLiteral("نتایج با موفقیت در فایل Excel ذخیره شد.")
-                                        : QStringLiteral("نتایج با موفقیت در فایل CSV ذخیره شد."));
+    save_results_table(app_, &app_, results_table(app_.results()));
 }
 
 void FileCommands::save_data()
