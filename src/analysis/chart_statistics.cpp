@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -122,28 +124,90 @@ std::optional<KernelDensity> gaussian_kde_scott(std::span<const double> values, 
     } else {
         // Along evenly spaced points a value's terms exp(-z^2 / 2) follow a recurrence: from the point nearest the
         // value outwards, each term is the one before times a ratio that shrinks by exp(-u^2) at every step. Three
-        // exponentials per value instead of one per point; the terms only fall, and stop where they reach 0.
-        const double shrink = std::exp(-u * u);
-        for (double x : values) {
+        // exponentials per value instead of one per point; the terms only fall.
+        //
+        // A walk stops where its terms can no longer matter to any point further on: each point's sum is at least
+        // the term of the value nearest it, exp(-d^2 / 2) at d bandwidths, and the n values' terms below 2^-60 / n of
+        // that move it by less than 2^-60 of itself, below its own rounding. Where the nearest value is so far that
+        // its term is 0, a walk goes on until its own terms are 0, as a sum of every term would.
+        const auto nearest_point = [&](double x) {
             const double offset = std::round((x - kde.points.front()) / step);
-            const auto nearest = static_cast<std::size_t>(std::clamp(offset, 0.0, static_cast<double>(m - 1)));
-            const double e = (kde.points[nearest] - x) / kde.bandwidth;
+            return static_cast<std::size_t>(std::clamp(offset, 0.0, static_cast<double>(m - 1)));
+        };
+        // The values nearest each point lie between the offsets lowest[i] and highest[i] (in bandwidths, point
+        // minus value); from these the distance of every point to its nearest value.
+        const double none = std::numeric_limits<double>::infinity();
+        std::vector<double> lowest(m, none);
+        std::vector<double> highest(m, -none);
+        std::vector<std::uint32_t> nearest(values.size()); // m is far below 2^32 points
+        std::vector<double> offset(values.size());
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const std::size_t i = nearest_point(values[k]);
+            const double e = (kde.points[i] - values[k]) / kde.bandwidth;
+            nearest[k] = static_cast<std::uint32_t>(i);
+            offset[k] = e;
+            lowest[i] = std::min(lowest[i], e);
+            highest[i] = std::max(highest[i], e);
+        }
+        // The nearest value of a point is among those nearest the closest points on either side that have any.
+        std::vector<std::size_t> below(m, m); // the closest point at or before with values; m for none
+        std::vector<std::size_t> above(m, m); // at or after
+        for (std::size_t j = 0; j < m; ++j)
+            below[j] = lowest[j] != none ? j : j > 0 ? below[j - 1] : m;
+        for (std::size_t j = m; j-- > 0;)
+            above[j] = lowest[j] != none ? j : j + 1 < m ? above[j + 1] : m;
+        std::vector<double> floor(m); // below this a term is negligible at the point
+        constexpr double negligible = 0x1p-60;
+        for (std::size_t j = 0; j < m; ++j) {
+            double distance = none;
+            for (const std::size_t i : {below[j], above[j]}) {
+                if (i == m) continue;
+                const double shift = (static_cast<double>(j) - static_cast<double>(i)) * u;
+                distance = std::min({distance, std::abs(shift + lowest[i]), std::abs(shift + highest[i])});
+            }
+            floor[j] = std::exp(-0.5 * distance * distance) * negligible / n;
+        }
+        // A walk to the right stops below the least floor of the points still ahead of it, to the left likewise.
+        std::vector<double> right_floor(floor);
+        for (std::size_t j = m - 1; j-- > 0;)
+            right_floor[j] = std::min(right_floor[j], right_floor[j + 1]);
+        std::vector<double> left_floor(floor);
+        for (std::size_t j = 1; j < m; ++j)
+            left_floor[j] = std::min(left_floor[j], left_floor[j - 1]);
+
+        const double shrink = std::exp(-u * u);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const std::size_t i = nearest[k];
+            const double e = offset[k];
             const double first = std::exp(-0.5 * e * e);
-            sums[nearest] += first;
-            double term = first;
-            double ratio = std::exp(-(e * u + 0.5 * u * u));
-            for (std::size_t j = nearest + 1; j < m && term > 0; ++j) {
-                term *= ratio;
-                sums[j] += term;
-                ratio *= shrink;
+            sums[i] += first;
+            // The walks to either side, a step of each at a time (they touch different points).
+            std::size_t right = i + 1;
+            double right_term = first;
+            double right_ratio = std::exp(-(e * u + 0.5 * u * u));
+            std::size_t left = i; // the next point to the left is left - 1
+            double left_term = first;
+            double left_ratio = std::exp(e * u - 0.5 * u * u);
+            const auto right_goes_on = [&] { return right < m && right_term > 0 && right_term >= right_floor[right]; };
+            const auto left_goes_on = [&] { return left > 0 && left_term > 0 && left_term >= left_floor[left - 1]; };
+            const auto step_right = [&] {
+                right_term *= right_ratio;
+                sums[right++] += right_term;
+                right_ratio *= shrink;
+            };
+            const auto step_left = [&] {
+                left_term *= left_ratio;
+                sums[--left] += left_term;
+                left_ratio *= shrink;
+            };
+            while (right_goes_on() && left_goes_on()) {
+                step_right();
+                step_left();
             }
-            term = first;
-            ratio = std::exp(e * u - 0.5 * u * u);
-            for (std::size_t j = nearest; j-- > 0 && term > 0;) {
-                term *= ratio;
-                sums[j] += term;
-                ratio *= shrink;
-            }
+            while (right_goes_on())
+                step_right();
+            while (left_goes_on())
+                step_left();
         }
     }
     kde.densities.reserve(m);

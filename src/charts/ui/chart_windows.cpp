@@ -220,7 +220,7 @@ QList<QWidget*> make_chart_cells(const ChartWindowParts& parts, int chart_count)
     return cells;
 }
 
-void embed_figure(QWidget* cell, QCustomPlot* figure)
+void embed_figure(QWidget* cell, QCustomPlot* figure, bool draw_now)
 {
     // The figure asks for its size at 100 pixels per inch; it shares the width with its neighbours but keeps
     // its height, so that many charts scroll rather than shrink.
@@ -230,7 +230,10 @@ void embed_figure(QWidget* cell, QCustomPlot* figure)
     figure->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     cell->layout()->addWidget(figure);
     figure->show();
-    figure->replot();
+    if (draw_now)
+        figure->replot();
+    else
+        draw_when_laid_out(*figure);
 }
 
 std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<const ChartSelection* const> charts,

@@ -75,7 +75,8 @@ std::vector<QPointer<QCustomPlot>> show_data_set_figures(const DataSetChartWindo
     std::vector<QPointer<QCustomPlot>> shown;
     for (std::size_t i = 0; i < figures.size(); ++i) {
         QCustomPlot* figure = figures[i].release();
-        embed_figure(cells[static_cast<qsizetype>(i)], figure);
+        // Sixty figures would each be drawn three times on their way to their cells' size.
+        embed_figure(cells[static_cast<qsizetype>(i)], figure, false);
         shown.emplace_back(figure);
     }
     return shown;
