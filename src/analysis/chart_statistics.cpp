@@ -43,6 +43,28 @@ std::vector<double> evenly_spaced(double first, double last, std::size_t count)
     return points;
 }
 
+// The order of sorted_copy: -0 before 0, as the sort by the bits puts them.
+bool as_sorted(double a, double b)
+{
+    return a < b || (a == b && std::signbit(a) && !std::signbit(b));
+}
+
+// A copy of the values with the order statistics of the given ranks (0-based) in their sorted places, found by
+// selection; the other places hold the rest of the values in no particular order. Finite values only.
+std::vector<double> with_ranks_in_place(std::span<const double> values, std::vector<std::size_t> ranks)
+{
+    std::vector<double> copy(values.begin(), values.end());
+    std::sort(ranks.begin(), ranks.end());
+    auto from = copy.begin();
+    for (const std::size_t rank : ranks) {
+        const auto place = copy.begin() + static_cast<std::ptrdiff_t>(rank);
+        if (place < from) continue; // already placed
+        std::nth_element(from, place, copy.end(), as_sorted);
+        from = place + 1;
+    }
+    return copy;
+}
+
 const boost::math::normal_distribution<double> standard_normal;
 
 double normal_quantile(double p)
@@ -78,21 +100,37 @@ HistogramBins histogram_bins(std::span<const double> values, int bin_count)
 BoxPlotStatistics box_plot_statistics(std::span<const double> values)
 {
     require_finite_values(values);
-    const std::vector<double> sorted = sorted_copy(values);
+    // The quartiles read only the order statistics on either side of their places (and the last place, for a
+    // NaN, which finite values have none of): those are selected into their sorted places, the rest left unsorted.
+    const std::size_t n = values.size();
+    std::vector<std::size_t> ranks;
+    for (const double p : {0.25, 0.5, 0.75}) {
+        const auto below = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * p));
+        ranks.push_back(below);
+        ranks.push_back(std::min(below + 1, n - 1));
+    }
+    ranks.push_back(n / 2); // the median's middle pair
+    ranks.push_back(n / 2 == 0 ? 0 : n / 2 - 1);
+    const std::vector<double> placed = with_ranks_in_place(values, ranks);
     BoxPlotStatistics box;
-    box.first_quartile = quantile_linear_of_sorted(sorted, 0.25);
-    box.median = median_of_sorted(sorted);
-    box.third_quartile = quantile_linear_of_sorted(sorted, 0.75);
+    box.first_quartile = quantile_linear_of_sorted(placed, 0.25);
+    box.median = median_of_sorted(placed);
+    box.third_quartile = quantile_linear_of_sorted(placed, 0.75);
     const double reach = 1.5 * (box.third_quartile - box.first_quartile);
     const double lower_limit = box.first_quartile - reach;
     const double upper_limit = box.third_quartile + reach;
 
-    const auto lowest_inside = std::lower_bound(sorted.begin(), sorted.end(), lower_limit);
-    box.lower_whisker =
-        (lowest_inside == sorted.end() || *lowest_inside > box.first_quartile) ? box.first_quartile : *lowest_inside;
-    const auto above_limit = std::upper_bound(sorted.begin(), sorted.end(), upper_limit);
-    box.upper_whisker = (above_limit == sorted.begin() || *(above_limit - 1) < box.third_quartile) ? box.third_quartile
-                                                                                                   : *(above_limit - 1);
+    // The whiskers end at the lowest value not below the lower limit and the highest not above the upper one,
+    // never inside the box.
+    std::optional<double> lowest_inside;
+    std::optional<double> highest_inside;
+    for (double x : values) {
+        if (x >= lower_limit && (!lowest_inside || as_sorted(x, *lowest_inside))) lowest_inside = x;
+        if (x <= upper_limit && (!highest_inside || as_sorted(*highest_inside, x))) highest_inside = x;
+    }
+    box.lower_whisker = (!lowest_inside || *lowest_inside > box.first_quartile) ? box.first_quartile : *lowest_inside;
+    box.upper_whisker =
+        (!highest_inside || *highest_inside < box.third_quartile) ? box.third_quartile : *highest_inside;
     for (double x : values) {
         if (x < box.lower_whisker || x > box.upper_whisker) box.outliers.push_back(x);
     }
@@ -165,7 +203,9 @@ std::optional<KernelDensity> gaussian_kde_scott(std::span<const double> values, 
                 const double shift = (static_cast<double>(j) - static_cast<double>(i)) * u;
                 distance = std::min({distance, std::abs(shift + lowest[i]), std::abs(shift + highest[i])});
             }
-            floor[j] = std::exp(-0.5 * distance * distance) * negligible / n;
+            // Never below the least positive double: a term of 0 ends the walk.
+            floor[j] = std::max(std::exp(-0.5 * distance * distance) * negligible / n,
+                                std::numeric_limits<double>::denorm_min());
         }
         // A walk to the right stops below the least floor of the points still ahead of it, to the left likewise.
         std::vector<double> right_floor(floor);
@@ -188,26 +228,32 @@ std::optional<KernelDensity> gaussian_kde_scott(std::span<const double> values, 
             std::size_t left = i; // the next point to the left is left - 1
             double left_term = first;
             double left_ratio = std::exp(e * u - 0.5 * u * u);
-            const auto right_goes_on = [&] { return right < m && right_term > 0 && right_term >= right_floor[right]; };
-            const auto left_goes_on = [&] { return left > 0 && left_term > 0 && left_term >= left_floor[left - 1]; };
-            const auto step_right = [&] {
+            bool right_on = right < m && right_term >= right_floor[right];
+            bool left_on = left > 0 && left_term >= left_floor[left - 1];
+            while (right_on && left_on) {
                 right_term *= right_ratio;
-                sums[right++] += right_term;
+                sums[right] += right_term;
                 right_ratio *= shrink;
-            };
-            const auto step_left = [&] {
+                ++right;
                 left_term *= left_ratio;
-                sums[--left] += left_term;
+                --left;
+                sums[left] += left_term;
                 left_ratio *= shrink;
-            };
-            while (right_goes_on() && left_goes_on()) {
-                step_right();
-                step_left();
+                right_on = right < m && right_term >= right_floor[right];
+                left_on = left > 0 && left_term >= left_floor[left - 1];
             }
-            while (right_goes_on())
-                step_right();
-            while (left_goes_on())
-                step_left();
+            for (; right_on; right_on = right < m && right_term >= right_floor[right]) {
+                right_term *= right_ratio;
+                sums[right] += right_term;
+                right_ratio *= shrink;
+                ++right;
+            }
+            for (; left_on; left_on = left > 0 && left_term >= left_floor[left - 1]) {
+                left_term *= left_ratio;
+                --left;
+                sums[left] += left_term;
+                left_ratio *= shrink;
+            }
         }
     }
     kde.densities.reserve(m);
