@@ -155,9 +155,9 @@ struct RawCell
     enum class Kind : std::uint8_t { Number, Text, Other };
     std::uint32_t row = 0;
     std::uint32_t column = 0;
-    Kind kind = Kind::Other;
     double number = 0;
     std::uint32_t text = 0;
+    Kind kind = Kind::Other; // last: a cell takes 24 bytes, not 32
 };
 
 struct CellRange
@@ -193,6 +193,7 @@ struct RawWorkbook
     // fraction go from read_share to arrange_start.
     Progress* progress = nullptr;
     double expected_cells = 1.0;
+    bool reserved = false;
 
     void add(std::size_t sheet, RawCell cell)
     {
@@ -200,7 +201,14 @@ struct RawWorkbook
         if (progress && (cell_count & 0x3FFF) == 0)
             progress->check(std::min(arrange_start, read_share + (arrange_start - read_share) *
                                                                      static_cast<double>(cell_count) / expected_cells));
-        sheets[sheet].cells.push_back(cell);
+        std::vector<RawCell>& cells = sheets[sheet].cells;
+        // The first sheet with cells is given room for the cells the file's size promises, which spares the
+        // copying of a growing array; memory that stays unused is never touched.
+        if (cells.empty() && !reserved) {
+            reserved = true;
+            cells.reserve(static_cast<std::size_t>(std::min(expected_cells * 1.1, double(max_cells))));
+        }
+        cells.push_back(cell);
     }
     std::string_view string(std::uint32_t index) const
     {
@@ -388,7 +396,7 @@ public:
     Formula(RawWorkbook& book, std::size_t sheet) : book_(book), sheet_(sheet) {}
     void set_position(ss::row_t row, ss::col_t col) override
     {
-        cell_ = RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), RawCell::Kind::Other, 0, 0};
+        cell_ = RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), 0, 0, RawCell::Kind::Other};
     }
     void set_formula(ss::formula_grammar_t, std::string_view) override {}
     void set_shared_formula_index(size_t) override {}
@@ -457,7 +465,7 @@ private:
         // column before it.
         if (row >= ss::row_t(sheet_rows) || col >= ss::col_t(sheet_columns)) refuse(corrupt_text());
         book_.add(index_,
-                  RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), kind, number, text});
+                  RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), number, text, kind});
     }
 
     RawWorkbook& book_;
@@ -680,6 +688,36 @@ void mark_dates(RawSheet& raw, const Styles& styles)
     }
 }
 
+// The cells column by column, each column's in row order, a cell given twice in the order given. Sheets give their
+// cells row by row: they are counted into their columns rather than sorted.
+void put_in_column_order(std::vector<RawCell>& cells)
+{
+    const auto column_order = [](const RawCell& a, const RawCell& b) {
+        return a.column != b.column ? a.column < b.column : a.row < b.row;
+    };
+    // One column of text comes in order already.
+    if (std::is_sorted(cells.begin(), cells.end(), column_order)) return;
+    std::uint32_t width = 0;
+    for (const RawCell& cell : cells)
+        width = std::max(width, cell.column + 1);
+    std::vector<std::size_t> next(width + 1, 0);
+    for (const RawCell& cell : cells)
+        ++next[cell.column + 1];
+    for (std::uint32_t c = 0; c < width; ++c)
+        next[c + 1] += next[c];
+    const std::vector<std::size_t> starts = next;
+    std::vector<RawCell> sorted(cells.size());
+    for (const RawCell& cell : cells)
+        sorted[next[cell.column]++] = cell;
+    const auto row_order = [](const RawCell& a, const RawCell& b) { return a.row < b.row; };
+    for (std::uint32_t c = 0; c < width; ++c) {
+        const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(starts[c]);
+        const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(starts[c + 1]);
+        if (!std::is_sorted(first, last, row_order)) std::stable_sort(first, last, row_order);
+    }
+    cells.swap(sorted);
+}
+
 std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const Styles* styles = nullptr)
 {
     std::vector<ImportedSheet> result;
@@ -687,12 +725,7 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
         ProgressSteps steps(book.progress, raw.cells.size(), arrange_start, 1.0);
         ImportedSheet sheet;
         sheet.name = raw.name;
-        const auto column_order = [](const RawCell& a, const RawCell& b) {
-            return a.column != b.column ? a.column < b.column : a.row < b.row;
-        };
-        // One column of text comes in order already.
-        if (!std::is_sorted(raw.cells.begin(), raw.cells.end(), column_order))
-            std::stable_sort(raw.cells.begin(), raw.cells.end(), column_order);
+        put_in_column_order(raw.cells);
         // A date is no measurement: a number shown as a date or time is left out with the other cells.
         if (styles) mark_dates(raw, *styles);
         std::uint32_t width = raw.cells.empty() ? 0 : raw.cells.back().column + 1;
@@ -998,23 +1031,125 @@ WorkbookKind check_archive(const QByteArray& bytes)
     refuse(QStringLiteral("این فایل صفحه‌گسترده نیست."));
 }
 
+// The bytes a package is read from and written to, for libzip: reading gives the original bytes (shared, not
+// copied), writing makes the new package in one block of memory that is reserved beforehand and handed out as it is.
+class PackageBytes
+{
+public:
+    explicit PackageBytes(const QByteArray& original) : original_(original) { zip_error_init(&error_); }
+    ~PackageBytes() { zip_error_fini(&error_); }
+    PackageBytes(const PackageBytes&) = delete;
+    PackageBytes& operator=(const PackageBytes&) = delete;
+
+    qsizetype original_size() const { return original_.size(); }
+    void expect_size(qsizetype bytes) { expected_ = bytes; }
+    // The package written, once the writing was committed.
+    std::optional<QByteArray> written() const { return committed_ ? std::optional(written_) : std::nullopt; }
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        try {
+            return static_cast<PackageBytes*>(self)->run(data, length, command);
+        } catch (const std::bad_alloc&) {
+            zip_error_set(&static_cast<PackageBytes*>(self)->error_, ZIP_ER_MEMORY, 0);
+            return -1;
+        }
+    }
+
+private:
+    zip_int64_t run(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            read_at_ = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const auto size = std::min<zip_uint64_t>(length, zip_uint64_t(original_.size() - read_at_));
+            std::memcpy(data, original_.constData() + read_at_, size);
+            read_at_ += qsizetype(size);
+            return zip_int64_t(size);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+        case ZIP_SOURCE_REMOVE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            zip_stat_init(stat);
+            stat->size = zip_uint64_t(original_.size());
+            stat->comp_size = stat->size;
+            stat->comp_method = ZIP_CM_STORE;
+            stat->encryption_method = ZIP_EM_NONE;
+            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t at = zip_source_seek_compute_offset(
+                zip_uint64_t(read_at_), zip_uint64_t(original_.size()), data, length, &error_);
+            if (at < 0) return -1;
+            read_at_ = qsizetype(at);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return read_at_;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            written_.clear();
+            written_.reserve(expected_);
+            write_at_ = 0;
+            committed_ = false;
+            return 0;
+        case ZIP_SOURCE_WRITE: {
+            const auto size = qsizetype(length);
+            if (write_at_ + size > written_.size()) written_.resize(write_at_ + size);
+            std::memcpy(written_.data() + write_at_, data, std::size_t(size));
+            write_at_ += size;
+            return zip_int64_t(size);
+        }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t at = zip_source_seek_compute_offset(zip_uint64_t(write_at_),
+                                                                  zip_uint64_t(written_.size()), data, length, &error_);
+            if (at < 0) return -1;
+            write_at_ = qsizetype(at);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return write_at_;
+        case ZIP_SOURCE_COMMIT_WRITE:
+            committed_ = true;
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            written_.clear();
+            return 0;
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    QByteArray original_;
+    qsizetype read_at_ = 0;
+    QByteArray written_;
+    qsizetype write_at_ = 0;
+    qsizetype expected_ = 0;
+    bool committed_ = false;
+    zip_error_t error_;
+};
+
 // A copy of a workbook's package in memory whose parts can be read, replaced and added to; finish() gives the
 // package's bytes, or nothing when it was not changed or the change failed (the original is read then).
 class PackageCopy
 {
 public:
-    explicit PackageCopy(const QByteArray& bytes)
+    explicit PackageCopy(const QByteArray& bytes) : bytes_(bytes)
     {
         zip_error_t error;
         zip_error_init(&error);
-        // Closing the archive writes the rewritten one into this source, which is read back then. The source owns
-        // its copy of the bytes (libzip frees it), as a buffer source that is written to must.
-        void* data = std::malloc(static_cast<std::size_t>(bytes.size()));
-        if (!data) throw std::bad_alloc(); // read without the copy, the sheets would seem empty
-        std::memcpy(data, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        source_ = zip_source_buffer_create(data, static_cast<zip_uint64_t>(bytes.size()), 1, &error);
+        source_ = zip_source_function_create(PackageBytes::callback, &bytes_, &error);
         if (!source_) {
-            std::free(data);
             zip_error_fini(&error);
             return;
         }
@@ -1085,24 +1220,21 @@ public:
     std::optional<QByteArray> finish()
     {
         if (failed_ || parts_.empty()) return std::nullopt;
+        // The new package holds the old one's parts and the new ones stored as they are, and headers.
+        qsizetype expected = 64 * 1024;
+        for (const QByteArray& part : parts_)
+            expected += part.size() + 1024;
+        bytes_.expect_size(expected + bytes_.original_size());
         const int closed = zip_close(archive_);
         if (closed != 0) return std::nullopt;
         archive_ = nullptr;
-        QByteArray rewritten;
-        zip_stat_t stat;
-        if (zip_source_open(source_) == 0) {
-            if (zip_source_stat(source_, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
-                rewritten.resize(static_cast<qsizetype>(stat.size));
-                if (zip_source_read(source_, rewritten.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
-                    rewritten.clear();
-            }
-            zip_source_close(source_);
-        }
-        if (rewritten.isEmpty()) return std::nullopt;
+        std::optional<QByteArray> rewritten = bytes_.written();
+        if (rewritten && rewritten->isEmpty()) return std::nullopt;
         return rewritten;
     }
 
 private:
+    PackageBytes bytes_;
     zip_source_t* source_ = nullptr;
     zip_t* archive_ = nullptr;
     std::vector<QByteArray> parts_;
@@ -1177,87 +1309,158 @@ qsizetype tag_end(QByteArrayView text, qsizetype open)
     return -1;
 }
 
-// Numeric cells whose stored text is no plain finite number (1e999, abc, of which liborcus would read a prefix)
-// become text cells holding that text, which the number forms then read or leave out: an inline string, or for a
-// formula its text result. A number liborcus would not read exactly is given as a stand-in. True when the sheet
-// changed.
-bool make_numbers_exact(QByteArray& sheet, ExactNumbers& exact)
+// Changes to a sheet's text, found in a first reading and made in a second: each replaces the bytes from `start` to
+// `end` with a text of its own. A sheet of millions of cells is then copied once, or not at all when no change
+// makes the text before it longer.
+class SheetEdits
 {
-    QByteArray out;
-    qsizetype copied = 0;
-    for (qsizetype v = sheet.indexOf("<v>"); v >= 0; v = sheet.indexOf("<v>", v + 3)) {
-        const qsizetype close = sheet.indexOf("</v>", v + 3);
-        if (close < 0) break;
-        const QByteArrayView text = QByteArrayView(sheet).sliced(v + 3, close - v - 3);
-        const std::string_view digits(text.data(), static_cast<std::size_t>(text.size()));
-        if (liborcus_reads_exactly(digits)) continue;
-        const qsizetype tag = sheet.lastIndexOf("<c ", v);
-        const qsizetype end = tag < 0 ? -1 : tag_end(sheet, tag);
-        if (tag < copied || end < 0 || end > v || sheet.at(end - 1) == '/') continue;
-        const QByteArrayView tag_text = QByteArrayView(sheet).sliced(tag, end - tag);
+public:
+    void replace(std::size_t start, std::size_t end, std::string_view text)
+    {
+        edits_.push_back({start, end, texts_.size(), texts_.size() + text.size()});
+        texts_.append(text);
+    }
+    void replace(std::size_t start, std::size_t end, const QByteArray& text)
+    {
+        replace(start, end, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    }
+    bool empty() const { return edits_.empty(); }
+
+    void apply(QByteArray& sheet)
+    {
+        std::stable_sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) { return a.start < b.start; });
+        // An edit that overlaps the one before it would come from a cell no writer makes: it is left out.
+        std::size_t reached = 0;
+        std::erase_if(edits_, [&](const Edit& edit) {
+            if (edit.start < reached || edit.end < edit.start || edit.end > std::size_t(sheet.size())) return true;
+            reached = edit.end;
+            return false;
+        });
+        // In place when what is written never gets ahead of what is still to be read.
+        std::size_t read = 0;
+        std::size_t written = 0;
+        bool in_place = true;
+        for (const Edit& edit : edits_) {
+            written += edit.start - read + (edit.text_end - edit.text_begin);
+            read = edit.end;
+            in_place = in_place && written <= read;
+        }
+        const std::size_t total = written + (std::size_t(sheet.size()) - read);
+        QByteArray out;
+        if (!in_place) out.resize(static_cast<qsizetype>(total));
+        const char* from = sheet.constData();
+        char* to = in_place ? sheet.data() : out.data();
+        from = in_place ? to : from;
+        read = written = 0;
+        const auto put = [&](const char* piece, std::size_t size) {
+            std::memmove(to + written, piece, size);
+            written += size;
+        };
+        for (const Edit& edit : edits_) {
+            put(from + read, edit.start - read);
+            put(texts_.data() + edit.text_begin, edit.text_end - edit.text_begin);
+            read = edit.end;
+        }
+        put(from + read, std::size_t(sheet.size()) - read);
+        if (in_place)
+            sheet.truncate(static_cast<qsizetype>(written));
+        else
+            sheet.swap(out);
+    }
+
+private:
+    struct Edit
+    {
+        std::size_t start, end;           // the bytes replaced
+        std::size_t text_begin, text_end; // the replacement, in texts_
+    };
+    std::vector<Edit> edits_;
+    std::string texts_;
+};
+
+// A shared string item (<si>) for `rich_text`, the inside of an <is> or the text of a <t>; its index.
+qsizetype add_shared_item(QByteArray& items, qsizetype& next_index, std::string_view rich_text)
+{
+    items += "<si>";
+    items += QByteArrayView(rich_text);
+    items += "</si>";
+    return next_index++;
+}
+
+// Numeric cells whose stored text is no plain finite number (1e999, abc, of which liborcus would read a prefix)
+// become text cells holding that text, which the number forms then read or leave out: a shared string, or for a
+// formula its text result. A number liborcus would not read exactly is given as a stand-in.
+void find_inexact_numbers(const QByteArray& sheet, ExactNumbers& exact, SheetEdits& edits, QByteArray& items,
+                          qsizetype& next_index)
+{
+    // A sheet holds millions of values, nearly all read exactly: the search for them is a plain one.
+    const std::string_view whole(sheet.constData(), static_cast<std::size_t>(sheet.size()));
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t done = 0; // the end of the last cell changed
+    for (std::size_t v = whole.find("<v>"); v != none; v = whole.find("<v>", v + 3)) {
+        const std::size_t close = whole.find("</v>", v + 3);
+        if (close == none) break;
+        const std::string_view digits = whole.substr(v + 3, close - v - 3);
+        if (liborcus_reads_exactly(digits)) {
+            v = close + 1;
+            continue;
+        }
+        const qsizetype tag_at = sheet.lastIndexOf("<c ", qsizetype(v));
+        if (tag_at < 0) continue;
+        const auto tag = static_cast<std::size_t>(tag_at);
+        const qsizetype end_at = tag_end(sheet, tag_at);
+        if (tag < done || end_at < 0 || std::size_t(end_at) > v || sheet.at(end_at - 1) == '/') continue;
+        const auto end = static_cast<std::size_t>(end_at);
+        const QByteArrayView tag_text(whole.substr(tag, end - tag));
         // Strings, booleans, errors and formula texts are read as the type says.
         if (const auto type = attribute(tag_text, " t=\""); type && *type != "n") continue;
         if (const std::optional<double> value = plain_finite_number(digits)) {
-            out += QByteArrayView(sheet).sliced(copied, v + 3 - copied);
-            out += exact.stand_in(*value);
-            copied = close;
+            edits.replace(v + 3, close, exact.stand_in(*value));
             continue;
         }
-        const bool formula = QByteArrayView(sheet).sliced(end, v - end).contains("<f");
-        out += QByteArrayView(sheet).sliced(copied, tag - copied);
-        out += without_attribute(tag_text, " t=\"");
-        if (formula) {
-            out += " t=\"str\">";
-            out += QByteArrayView(sheet).sliced(end + 1, close + 4 - end - 1);
+        QByteArray cell = without_attribute(tag_text, " t=\"");
+        if (whole.substr(end, v - end).find("<f") != none) {
+            cell += " t=\"str\">";
+            cell += QByteArrayView(whole.substr(end + 1, close + 4 - end - 1));
         } else {
-            out += " t=\"inlineStr\"><is><t>";
-            out += text;
-            out += "</t></is>";
+            cell += " t=\"s\"><v>";
+            cell += QByteArray::number(add_shared_item(items, next_index, "<t>" + std::string(digits) + "</t>"));
+            cell += "</v>";
         }
-        copied = close + 4;
+        edits.replace(tag, close + 4, cell);
+        done = close + 4;
     }
-    if (copied == 0) return false;
-    out += QByteArrayView(sheet).sliced(copied);
-    sheet.swap(out);
-    return true;
 }
 
 // liborcus 0.17 reads no inline string (<c t="inlineStr"><is>...</is></c>, as openpyxl and pandas write every
 // text): such cells would come out empty. Each becomes a shared string (<c t="s"><v>index</v></c>) whose item is
-// the inline string's own rich text, added to `items` from `next_index` on. Only the unprefixed elements that these
-// writers use are recognised. True when the sheet changed.
-bool make_inline_strings_shared(QByteArray& sheet, QByteArray& items, qsizetype& next_index)
+// the inline string's own rich text, added to `items`. Only the unprefixed elements that these writers use are
+// recognised.
+void find_inline_strings(const QByteArray& sheet, SheetEdits& edits, QByteArray& items, qsizetype& next_index)
 {
-    if (!sheet.contains("inlineStr")) return false;
-    QByteArray out;
-    out.reserve(sheet.size());
-    qsizetype copied = 0;
-    for (qsizetype type = sheet.indexOf("t=\"inlineStr\""); type >= 0;
-         type = sheet.indexOf("t=\"inlineStr\"", type + 1)) {
-        const qsizetype tag_start = sheet.lastIndexOf('<', type);
-        const qsizetype tag_end = sheet.indexOf('>', type);
-        if (tag_start < 0 || !QByteArrayView(sheet).sliced(tag_start).startsWith("<c ") ||
-            sheet.lastIndexOf('>', type) > tag_start)
+    if (!sheet.contains("inlineStr")) return;
+    const std::string_view whole(sheet.constData(), static_cast<std::size_t>(sheet.size()));
+    constexpr std::string_view inline_type = "t=\"inlineStr\"";
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t done = 0; // the end of the last cell changed
+    for (std::size_t type = whole.find(inline_type); type != none; type = whole.find(inline_type, type + 1)) {
+        if (type < done) continue;
+        const std::size_t tag_start = whole.rfind('<', type);
+        const std::size_t tag_end = whole.find('>', type);
+        if (tag_start == none || !whole.substr(tag_start).starts_with("<c ") ||
+            whole.substr(tag_start, type - tag_start).find('>') != none || tag_end == none || whole[tag_end - 1] == '/')
             continue;
-        const qsizetype is_open = sheet.indexOf("<is>", tag_end);
-        const qsizetype cell_end = sheet.indexOf("</c>", tag_end);
-        const qsizetype is_close = sheet.indexOf("</is>", is_open);
-        if (type < copied || tag_end < 0 || sheet.at(tag_end - 1) == '/' || is_open < 0 || cell_end < 0 ||
-            is_close < 0 || is_close > cell_end)
-            continue;
-        out += QByteArrayView(sheet).sliced(copied, type - copied);
-        out += "t=\"s\"";
-        out += QByteArrayView(sheet).sliced(type + 13, is_open - type - 13);
-        out += "<v>" + QByteArray::number(next_index++) + "</v>";
-        items += "<si>";
-        items += QByteArrayView(sheet).sliced(is_open + 4, is_close - is_open - 4);
-        items += "</si>";
-        copied = is_close + 5;
+        const std::size_t is_open = whole.find("<is>", tag_end);
+        const std::size_t cell_end = whole.find("</c>", tag_end);
+        const std::size_t is_close = is_open == none ? none : whole.find("</is>", is_open);
+        if (is_open == none || cell_end == none || is_close == none || is_close > cell_end) continue;
+        const qsizetype index = add_shared_item(items, next_index, whole.substr(is_open + 4, is_close - is_open - 4));
+        QByteArray cell = "t=\"s\"";
+        cell += QByteArrayView(whole.substr(type + inline_type.size(), is_open - type - inline_type.size()));
+        cell += "<v>" + QByteArray::number(index) + "</v>";
+        edits.replace(type, is_close + 5, cell);
+        done = is_close + 5;
     }
-    if (copied == 0) return false;
-    out += QByteArrayView(sheet).sliced(copied);
-    sheet.swap(out);
-    return true;
 }
 
 // The sheets and shared strings of a workbook, checked whole and made readable to liborcus: numbers that are no
@@ -1282,9 +1485,12 @@ void prepare_workbook_parts(PackageCopy& package, ExactNumbers& exact)
         std::optional<QByteArray> sheet = package.read(i, std::uint64_t(max_inflated_bytes));
         if (!sheet) continue;
         if (!ends_whole(*sheet, "worksheet>")) refuse(corrupt_text());
-        const bool odd_numbers = make_numbers_exact(*sheet, exact);
-        if (make_inline_strings_shared(*sheet, items, next_index) || odd_numbers)
-            package.write(i, nullptr, std::move(*sheet));
+        SheetEdits edits;
+        find_inexact_numbers(*sheet, exact, edits, items, next_index);
+        find_inline_strings(*sheet, edits, items, next_index);
+        if (edits.empty()) continue;
+        edits.apply(*sheet);
+        package.write(i, nullptr, std::move(*sheet));
     }
     if (next_index == first_index) return;
     if (existing >= 0) {

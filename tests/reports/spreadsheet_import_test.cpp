@@ -86,6 +86,31 @@ TEST(SpreadsheetImport, InlineStringsReadAsSharedStringsDo)
     EXPECT_EQ(openpyxl[0].columns[1].header, QStringLiteral("نام"));
 }
 
+TEST(SpreadsheetImport, WriteOnlyWorkbooksKeepEveryTextAndNumber)
+{
+    // openpyxl's write-only mode: inline strings beside numbers of sixteen digits (68.98699999999999 is how it writes
+    // 68.987), which are made shorter for liborcus, and beside numbers with exponents, made longer; a sheet each.
+    const auto sheets = read_spreadsheet_file(fixture("write_only.xlsx"), nullptr, ImportedItems::Cells);
+    const struct
+    {
+        QStringList groups;
+        QStringList values;
+    } expected[] = {{{"g1", u"علی"_qs, "g1"}, {"0.3", "0.3333333333333333", "68.987"}},
+                    {{"g2", "<&>", "g3"}, {"1e-05", "0.3", "2.5e+300"}}};
+    ASSERT_EQ(sheets.size(), 2u);
+    for (std::size_t s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        ASSERT_EQ(sheets[s].columns.size(), 2u);
+        EXPECT_EQ(sheets[s].columns[0].header, u"گروه"_qs);
+        EXPECT_EQ(sheets[s].columns[1].header, QStringLiteral("x"));
+        EXPECT_EQ(QStringList(sheets[s].columns[0].cells.begin(), sheets[s].columns[0].cells.end()),
+                  expected[s].groups);
+        EXPECT_EQ(QStringList(sheets[s].columns[1].cells.begin(), sheets[s].columns[1].cells.end()),
+                  expected[s].values);
+        EXPECT_EQ(sheets[s].columns[1].left_out, 0u);
+    }
+}
+
 TEST(SpreadsheetImport, ErrorsBooleansAndDatesAreNoNumbers)
 {
     // LibreOffice's recalculated formulas: 4, =A2*2 (8), #DIV/0!, #N/A, TRUE, a date, a date and time, a time,
