@@ -184,12 +184,19 @@ ChartWindowParts build_chart_window_contents(QWidget* window)
     frame_box->addWidget(frame);
     grid->addLayout(frame_box, 1, 0);
 
-    parts.container = new QFrame(parts.chart_area);
-    parts.grid = new QGridLayout(parts.container);
-    parts.grid->setContentsMargins(10, 10, 10, 10);
-    parts.grid->setSpacing(0);
-    parts.chart_area->setWidget(parts.container);
+    parts.grid = add_chart_grid(parts.chart_area);
+    parts.container = parts.grid->parentWidget();
     return parts;
+}
+
+QGridLayout* add_chart_grid(QScrollArea* area)
+{
+    auto* container = new QFrame(area);
+    auto* grid = new QGridLayout(container);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(0);
+    area->setWidget(container);
+    return grid;
 }
 
 GridShape chart_grid_shape(int chart_count)

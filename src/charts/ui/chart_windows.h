@@ -70,6 +70,10 @@ struct ChartWindowParts
 // The chart window: the save button above a scrolling chart area whose content takes the area's width.
 ChartWindowParts build_chart_window_contents(QWidget* window);
 
+// The content of a scrolling chart area: a frame holding the grid that make_chart_cells fills, returned (the frame
+// is its parentWidget()).
+QGridLayout* add_chart_grid(QScrollArea* area);
+
 // Rows and columns of the chart grid for n charts: one row of n up to two, then two columns.
 struct GridShape
 {

@@ -3,7 +3,6 @@
 #include "charts/ui/chart_windows.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLayoutItem>
@@ -34,11 +33,8 @@ DataSetChartWindowParts build_data_set_chart_window(QWidget* window, const QStri
     parts.chart_area->setWidgetResizable(true);
     parts.chart_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(parts.chart_area, 1);
-    parts.container = new QFrame(parts.chart_area);
-    parts.grid = new QGridLayout(parts.container);
-    parts.grid->setContentsMargins(10, 10, 10, 10);
-    parts.grid->setSpacing(0);
-    parts.chart_area->setWidget(parts.container);
+    parts.grid = add_chart_grid(parts.chart_area);
+    parts.container = parts.grid->parentWidget();
     return parts;
 }
 
