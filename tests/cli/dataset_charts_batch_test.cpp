@@ -2,6 +2,7 @@
 // --svg, and --frequencies, read back by Python (pandas, openpyxl, python-docx) and pdftotext.
 
 #include "batch_support.h"
+#include "dataset_batch_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,16 +18,8 @@ using test::ProcessRun;
 using test::run_data_analyzer;
 using test::run_python;
 
-// Made by pandas (tests/reports/data/dataset/make_dataset_fixture.py): columns نام, جنسیت, قد, وزن; the group
-// column has two empty cells, قد a text and وزن a blank.
-const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class.xlsx");
-
-class DataSetChartsBatch : public ::testing::Test
-{
-protected:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QTemporaryDir dir_;
-};
+using test::class_workbook;
+using DataSetChartsBatch = test::DataSetBatchFixture;
 
 TEST_F(DataSetChartsBatch, ChartsByGroupArePicturesOfTheirOwnAndFollowTheTableInTheReport)
 {
