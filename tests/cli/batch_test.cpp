@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #ifndef Q_OS_WIN
@@ -532,7 +533,7 @@ TEST(BatchHelp, ListsEveryOptionWithAnExampleAndTheExitStatuses)
         while (next < lines.size() && lines[next].startsWith(QString(column, u' ')) &&
                !lines[next].mid(column).startsWith(QStringLiteral("e.g. ")))
             ++next;
-        if (QLatin1String(option).startsWith("--")) {
+        if (std::string_view(option).starts_with("--")) {
             ASSERT_LT(next, lines.size());
             EXPECT_TRUE(lines[next].startsWith(QString(column, u' ') + QStringLiteral("e.g. ")))
                 << lines[next].toStdString();
