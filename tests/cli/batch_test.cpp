@@ -521,7 +521,7 @@ TEST(BatchHelp, ListsEveryOptionWithAnExampleAndTheExitStatuses)
           "--with-table", "--columns LIST", "--group COLUMN", "--frequencies COLUMN"}) {
         SCOPED_TRACE(option);
         const qsizetype at = lines.indexOf(
-            QRegularExpression(QStringLiteral("^  ") + QRegularExpression::escape(option) + QStringLiteral(" ")));
+            QRegularExpression(QStringLiteral("^  ") + QRegularExpression::escape(option) + QStringLiteral(" .*")));
         ASSERT_GE(at, 0);
         const QString& line = lines[at];
         const qsizetype description =

@@ -208,6 +208,7 @@ TEST_F(DataSetChartsBatch, TheBarChartOfCountsIsAPictureAndFollowsTheFrequencyTa
     const QByteArray read = run_python(QStringLiteral(R"(
 import docx, os, sys, pandas
 from docx.oxml.ns import qn
+from docx.text.paragraph import Paragraph
 counts = pandas.read_excel(sys.argv[1])["جنسیت"].value_counts()
 name = "Bar Chart of Counts - جنسیت"
 files = sorted(os.listdir(sys.argv[2]))
@@ -216,7 +217,7 @@ svg = b"<svg" in open(os.path.join(sys.argv[2], name + ".svg"), "rb").read()
 document = docx.Document(sys.argv[3])
 body = [child for child in document.element.body]
 table_at = [i for i, child in enumerate(body) if child.tag == qn("w:tbl")]
-headings = [i for i, child in enumerate(body) if child.tag == qn("w:p") and "".join(child.itertext()) == name]
+headings = [i for i, child in enumerate(body) if child.tag == qn("w:p") and Paragraph(child, document).text == name]
 rows = len(document.tables[0].rows) - 3  # heading, missing and total rows
 print(files == [name + ".png", name + ".svg"], png, svg, len(document.inline_shapes),
       len(table_at) == 1 and len(headings) == 1 and table_at[0] < headings[0], rows == len(counts))
