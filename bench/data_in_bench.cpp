@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "reports/sheet_reader_process.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 
@@ -30,6 +31,8 @@ using da::bench::wait_until_idle;
 
 int main(int argc, char** argv)
 {
+    // Workbooks are read in a child, this program started again, as the window does.
+    if (const std::optional<int> status = da::answer_sheet_reader_option(argc, argv)) return *status;
     QApplication application(argc, argv);
     if (argc < 2) return 2;
     BenchPrompts prompts;

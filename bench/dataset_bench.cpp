@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/secondary_window.h"
+#include "reports/sheet_reader_process.h"
 
 #include "bench_support.h"
 
@@ -31,6 +32,8 @@ using da::bench::wait_until_idle;
 
 int main(int argc, char** argv)
 {
+    // Workbooks are read in a child, this program started again, as the window does.
+    if (const std::optional<int> status = da::answer_sheet_reader_option(argc, argv)) return *status;
     QApplication application(argc, argv);
     if (argc < 3) return 2;
     BenchPrompts prompts;

@@ -3,6 +3,7 @@
 #include "app/prompts.h"
 #include "app/startup.h"
 #include "cli/ui/command_line.h"
+#include "reports/sheet_reader_process.h"
 #include "reports/temp_files.h"
 #include "values/ui/app_theme.h"
 
@@ -25,6 +26,8 @@ QIcon application_icon()
 
 int main(int argc, char** argv)
 {
+    // The child that reads a workbook for the window (internal) answers before anything else is set up.
+    if (const std::optional<int> status = da::answer_sheet_reader_option(argc, argv)) return *status;
     // --help, --version and the batch mode end here, before any connection to a window system.
     if (const std::optional<int> status = da::answer_command_line(argc, argv, DA_VERSION)) return *status;
 

@@ -10,6 +10,7 @@
 #include "reports/atomic_file.h"
 #include "reports/data_file.h"
 #include "reports/data_in.h"
+#include "reports/sheet_reader_process.h"
 #include "reports/spreadsheet_import.h"
 #include "reports/ui/column_choice.h"
 #include "values/grid_texts.h"
@@ -202,7 +203,7 @@ void DataInCommands::open_data_file(const QString& path)
         run_long_work(app_.prompts(), &app_, title, [&](Progress& progress) {
             spreadsheet = is_spreadsheet_file(path);
             if (spreadsheet)
-                sheets = read_spreadsheet_file(path, &progress);
+                sheets = read_spreadsheet_file_apart(path, &progress);
             else
                 // One item past the largest grid is enough to know the file does not fit.
                 items = load_data_file_items(path, static_cast<std::size_t>(DataAnalyzerApp::max_entry_count) + 1,

@@ -160,7 +160,7 @@ void DataSetCommands::open_data_set_file(const QString& path)
     try {
         run_long_work(app_.prompts(), window_, importing_title(), [&](Progress& progress) {
             progress.set_span(0.0, 0.8);
-            std::vector<ImportedSheet> imported = read_data_set_sheets(path, &progress);
+            std::vector<ImportedSheet> imported = read_data_set_sheets_apart(path, &progress);
             progress.set_span(0.8, 1.0);
             for (ImportedSheet& sheet : imported) {
                 names.push_back(sheet.name);

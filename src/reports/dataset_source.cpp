@@ -1,5 +1,6 @@
 #include "reports/dataset_source.h"
 
+#include "reports/sheet_reader_process.h"
 #include "values/progress.h"
 
 namespace da {
@@ -7,6 +8,11 @@ namespace da {
 std::vector<ImportedSheet> read_data_set_sheets(const QString& path, Progress* progress)
 {
     return read_spreadsheet_file(path, progress, ImportedItems::Cells);
+}
+
+std::vector<ImportedSheet> read_data_set_sheets_apart(const QString& path, Progress* progress)
+{
+    return read_spreadsheet_file_apart(path, progress, ImportedItems::Cells);
 }
 
 DataSet data_set_of_sheet(ImportedSheet& sheet, Progress* progress)

@@ -16,6 +16,8 @@ class Progress;
 
 // The file's sheets with every cell's text (read_spreadsheet_file with ImportedItems::Cells).
 std::vector<ImportedSheet> read_data_set_sheets(const QString& path, Progress* progress = nullptr);
+// The same with a workbook read in a child process (read_spreadsheet_file_apart), as the window reads files.
+std::vector<ImportedSheet> read_data_set_sheets_apart(const QString& path, Progress* progress = nullptr);
 
 // The data set of one sheet; its columns' cells are moved out of it.
 DataSet data_set_of_sheet(ImportedSheet& sheet, Progress* progress = nullptr);

@@ -16,6 +16,7 @@
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include <csv.h>
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -563,6 +564,19 @@ QString text_of(const RawWorkbook& book, const RawCell& cell)
     return {};
 }
 
+// text_of's text, from the pool: numbers and ASCII texts are written into it directly.
+QString pooled_text_of(const RawWorkbook& book, const RawCell& cell, TextPool& texts)
+{
+    if (cell.kind == RawCell::Kind::Number) {
+        RoundTripText text;
+        return texts.ascii(format_round_trip(cell.number, text));
+    }
+    if (cell.kind == RawCell::Kind::Text && cell.text < book.string_ends.size() &&
+        is_ascii_text(book.string(cell.text)))
+        return texts.ascii(book.string(cell.text));
+    return texts.copy(text_of(book, cell));
+}
+
 // The value of a cell that reads as one.
 std::optional<double> value_of(const RawWorkbook& book, const RawCell& cell)
 {
@@ -574,7 +588,10 @@ std::optional<double> value_of(const RawWorkbook& book, const RawCell& cell)
 // The entry text of a cell that reads as a value.
 std::optional<QString> item_of(const RawWorkbook& book, const RawCell& cell, TextPool& texts)
 {
-    if (cell.kind == RawCell::Kind::Number) return texts.copy(format_round_trip(cell.number));
+    if (cell.kind == RawCell::Kind::Number) {
+        RoundTripText text;
+        return texts.ascii(format_round_trip(cell.number, text));
+    }
     if (cell.kind != RawCell::Kind::Text) return std::nullopt;
     QString text = text_of(book, cell);
     // The Arabic separators are not ASCII: an ASCII text is read as it is.
@@ -650,44 +667,6 @@ void fill_cell(ImportedColumn& column, ColumnFill& fill, std::size_t& table_cell
     fill.next_row = row + 1;
 }
 
-// Numbers whose cell format shows a date or a time become cells that are not numbers. The cells are in column
-// order; formats given cell by cell are put in the same order and walked alongside, ranges (whole columns) are few.
-void mark_dates(RawSheet& raw, const Styles& styles)
-{
-    std::vector<CellRange> ranges;
-    std::vector<CellRange> singles;
-    for (const CellRange& range : raw.formatted_cells)
-        (range.first_row == range.last_row && range.first_column == range.last_column ? singles : ranges)
-            .push_back(range);
-    raw.formatted_cells = {};
-    if (!styles.shows_date(0) &&
-        std::none_of(singles.begin(), singles.end(), [&](const CellRange& r) { return styles.shows_date(r.format); }) &&
-        std::none_of(ranges.begin(), ranges.end(), [&](const CellRange& r) { return styles.shows_date(r.format); }))
-        return;
-    std::stable_sort(singles.begin(), singles.end(), [](const CellRange& a, const CellRange& b) {
-        return a.first_column != b.first_column ? a.first_column < b.first_column : a.first_row < b.first_row;
-    });
-    auto single = singles.begin();
-    for (RawCell& cell : raw.cells) {
-        while (single != singles.end() && (single->first_column < cell.column ||
-                                           (single->first_column == cell.column && single->first_row < cell.row)))
-            ++single;
-        std::size_t format = 0;
-        if (single != singles.end() && single->holds(cell)) {
-            format = single->format;
-        } else {
-            // The last range given wins, as a later format replaces an earlier one.
-            for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
-                if (range->holds(cell)) {
-                    format = range->format;
-                    break;
-                }
-            }
-        }
-        if (cell.kind == RawCell::Kind::Number && styles.shows_date(format)) cell.kind = RawCell::Kind::Other;
-    }
-}
-
 // The cells column by column, each column's in row order, a cell given twice in the order given. Sheets give their
 // cells row by row: they are counted into their columns rather than sorted.
 void put_in_column_order(std::vector<RawCell>& cells)
@@ -718,6 +697,45 @@ void put_in_column_order(std::vector<RawCell>& cells)
     cells.swap(sorted);
 }
 
+// Numbers whose cell format shows a date or a time become cells that are not numbers. The cells are put in column
+// order; formats given cell by cell are put in the same order and walked alongside, ranges (whole columns) are few.
+void mark_dates(RawSheet& raw, const Styles& styles)
+{
+    std::vector<CellRange> ranges;
+    std::vector<CellRange> singles;
+    for (const CellRange& range : raw.formatted_cells)
+        (range.first_row == range.last_row && range.first_column == range.last_column ? singles : ranges)
+            .push_back(range);
+    raw.formatted_cells = {};
+    if (!styles.shows_date(0) &&
+        std::none_of(singles.begin(), singles.end(), [&](const CellRange& r) { return styles.shows_date(r.format); }) &&
+        std::none_of(ranges.begin(), ranges.end(), [&](const CellRange& r) { return styles.shows_date(r.format); }))
+        return;
+    put_in_column_order(raw.cells);
+    std::stable_sort(singles.begin(), singles.end(), [](const CellRange& a, const CellRange& b) {
+        return a.first_column != b.first_column ? a.first_column < b.first_column : a.first_row < b.first_row;
+    });
+    auto single = singles.begin();
+    for (RawCell& cell : raw.cells) {
+        while (single != singles.end() && (single->first_column < cell.column ||
+                                           (single->first_column == cell.column && single->first_row < cell.row)))
+            ++single;
+        std::size_t format = 0;
+        if (single != singles.end() && single->holds(cell)) {
+            format = single->format;
+        } else {
+            // The last range given wins, as a later format replaces an earlier one.
+            for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+                if (range->holds(cell)) {
+                    format = range->format;
+                    break;
+                }
+            }
+        }
+        if (cell.kind == RawCell::Kind::Number && styles.shows_date(format)) cell.kind = RawCell::Kind::Other;
+    }
+}
+
 std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const Styles* styles = nullptr)
 {
     std::vector<ImportedSheet> result;
@@ -725,42 +743,50 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
         ProgressSteps steps(book.progress, raw.cells.size(), arrange_start, 1.0);
         ImportedSheet sheet;
         sheet.name = raw.name;
-        put_in_column_order(raw.cells);
         // A date is no measurement: a number shown as a date or time is left out with the other cells.
         if (styles) mark_dates(raw, *styles);
-        std::uint32_t width = raw.cells.empty() ? 0 : raw.cells.back().column + 1;
+        // Each column takes its cells in row order; the cells of the sheet may come in any order of columns.
+        std::uint32_t width = 0;
+        for (const RawCell& cell : raw.cells)
+            width = std::max(width, cell.column + 1);
+        std::vector<ColumnFill> fills(width);
+        std::vector<std::size_t> counts(width, 0);
+        bool rows_in_order = true;
+        for (const RawCell& cell : raw.cells) {
+            rows_in_order = rows_in_order && (counts[cell.column] == 0 || cell.row >= fills[cell.column].next_row);
+            fills[cell.column].next_row = cell.row;
+            ++counts[cell.column];
+        }
+        if (!rows_in_order) put_in_column_order(raw.cells);
+        fills.assign(width, ColumnFill{});
         sheet.columns.resize(width);
-        std::size_t table_cells = 0;
-        for (std::uint32_t c = 0; c < width; ++c)
-            sheet.columns[c].letter = column_letter(c);
-        TextPool texts;
-        auto it = raw.cells.begin();
-        while (it != raw.cells.end()) {
-            const std::uint32_t c = it->column;
+        for (std::uint32_t c = 0; c < width; ++c) {
             ImportedColumn& column = sheet.columns[c];
-            ColumnFill fill;
-            const auto cells = static_cast<std::size_t>(
-                std::find_if(it, raw.cells.end(), [c](const RawCell& cell) { return cell.column != c; }) - it);
+            column.letter = column_letter(c);
             if (form == ImportedItems::Texts)
-                column.items.reserve(cells);
+                column.items.reserve(counts[c]);
             else if (form == ImportedItems::Values)
-                column.values.reserve(cells);
+                column.values.reserve(counts[c]);
             else
-                column.cells.reserve(std::min(cells, max_cells));
-            for (; it != raw.cells.end() && it->column == c; ++it) {
-                steps.step(static_cast<std::size_t>(it - raw.cells.begin()));
-                if (it->row < fill.next_row) continue;
-                const RawCell& cell = *it;
-                const auto text = [&] { return text_of(book, cell); };
-                const bool is_text = cell.kind == RawCell::Kind::Text;
-                if (form == ImportedItems::Cells)
-                    fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(),
-                              texts.copy(text()));
-                else if (form == ImportedItems::Texts)
-                    fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
-                else
-                    fill_column(column, fill, cell.row, is_text, value_of(book, cell), text);
-            }
+                column.cells.reserve(std::min(counts[c], max_cells));
+        }
+        std::size_t table_cells = 0;
+        TextPool texts;
+        for (std::size_t i = 0; i < raw.cells.size(); ++i) {
+            steps.step(i);
+            const RawCell& cell = raw.cells[i];
+            ImportedColumn& column = sheet.columns[cell.column];
+            ColumnFill& fill = fills[cell.column];
+            if (cell.row < fill.next_row) continue;
+            const auto text = [&] { return text_of(book, cell); };
+            const bool is_text = cell.kind == RawCell::Kind::Text;
+            if (form == ImportedItems::Cells)
+                fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(),
+                          pooled_text_of(book, cell, texts));
+            else if (form == ImportedItems::Texts)
+                fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
+            else
+                fill_column(column, fill, cell.row, is_text, value_of(book, cell), text);
         }
         raw.cells = {};
         result.push_back(std::move(sheet));
@@ -1187,6 +1213,13 @@ public:
             !(stat.valid & ZIP_STAT_SIZE) || stat.size > limit)
             return std::nullopt;
         QByteArray text(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+        const zip_uint64_t known =
+            ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+        if ((stat.valid & known) == known && stat.comp_method == ZIP_CM_DEFLATE &&
+            stat.encryption_method == ZIP_EM_NONE) {
+            inflate_whole(index, stat, text);
+            return text;
+        }
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
         if (!file) refuse(corrupt_text());
         // Reading one byte past the end is what makes libzip compare the CRC and notice data beyond the size.
@@ -1196,6 +1229,28 @@ public:
         zip_fclose(file);
         if (read != static_cast<zip_int64_t>(stat.size) || more != 0) refuse(corrupt_text());
         return text;
+    }
+    // A deflated part inflated whole by libdeflate, twice as fast as libzip's zlib for a large sheet: it must fill
+    // `text` exactly and match its CRC, or the file is damaged.
+    void inflate_whole(zip_int64_t index, const zip_stat_t& stat, QByteArray& text) const
+    {
+        QByteArray packed(static_cast<qsizetype>(stat.comp_size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+        if (!file) refuse(corrupt_text());
+        const zip_int64_t read = zip_fread(file, packed.data(), stat.comp_size);
+        zip_fclose(file);
+        if (read != static_cast<zip_int64_t>(stat.comp_size)) refuse(corrupt_text());
+        const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+            libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        if (!inflater) throw std::bad_alloc();
+        std::size_t in = 0;
+        std::size_t out = 0;
+        const libdeflate_result result =
+            libdeflate_deflate_decompress_ex(inflater.get(), packed.constData(), std::size_t(packed.size()),
+                                             text.data(), std::size_t(text.size()), &in, &out);
+        if (result != LIBDEFLATE_SUCCESS || out != std::size_t(text.size()) ||
+            libdeflate_crc32(0, text.constData(), std::size_t(text.size())) != stat.crc)
+            refuse(corrupt_text());
     }
     // Replaces the part at `index`, or adds a part of that name when index is negative.
     void write(zip_int64_t index, const char* name, QByteArray bytes)

@@ -302,11 +302,11 @@ QString format_fixed2(double value)
     return format_fixed(value, 2);
 }
 
-QString format_round_trip(double value)
+std::string_view format_round_trip(double value, RoundTripText& text)
 {
-    if (std::isnan(value)) return QStringLiteral("nan");
-    if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-    if (value == 0.0) return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    if (value == 0.0) return std::signbit(value) ? "-0.0" : "0.0";
 
     // The shortest digits come from the library in scientific form, d[.ddd]e<sign><exponent>.
     char scientific[64];
@@ -321,8 +321,7 @@ QString format_round_trip(double value)
     int exponent = 0;
     std::from_chars(p + (p[1] == '+' ? 2 : 1), scientific_end, exponent);
 
-    char text[64];
-    char* out = text;
+    char* out = text.data();
     if (value < 0) *out++ = '-';
     if (exponent >= 0 && exponent < 16) {
         const int integer_digits = exponent + 1;
@@ -353,9 +352,16 @@ QString format_round_trip(double value)
         *out++ = exponent < 0 ? '-' : '+';
         const int magnitude = exponent < 0 ? -exponent : exponent;
         if (magnitude < 10) *out++ = '0';
-        out = std::to_chars(out, text + sizeof text, magnitude).ptr;
+        out = std::to_chars(out, text.data() + text.size(), magnitude).ptr;
     }
-    return QString::fromLatin1(text, out - text);
+    return std::string_view(text.data(), static_cast<std::size_t>(out - text.data()));
+}
+
+QString format_round_trip(double value)
+{
+    RoundTripText text;
+    const std::string_view chars = format_round_trip(value, text);
+    return QString::fromLatin1(chars.data(), static_cast<qsizetype>(chars.size()));
 }
 
 QString format_value_list(std::span<const double> values)

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace da {
 
@@ -35,6 +37,9 @@ QString format_fixed(double value, int decimals);
 
 // The shortest text that reads back as the same double: 1.0, 0.0001, 1e-05, 1e+16, -0.0, nan, inf, -inf.
 QString format_round_trip(double value);
+// The same text written into `text`, for many numbers in a row without an allocation each.
+using RoundTripText = std::array<char, 64>;
+std::string_view format_round_trip(double value, RoundTripText& text);
 
 // "[" values in format_round_trip separated by ", " "]"; the empty list gives "[]".
 QString format_value_list(std::span<const double> values);
