@@ -1,8 +1,17 @@
 #pragma once
 
-// What the grid benchmarks share: the peak memory of the process and waiting until the view is idle.
+// What the window benchmarks share: the peak memory of the process, waiting until the view is idle, and prompts
+// that answer without a dialog.
+
+#include "app/prompts.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QString>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
@@ -28,5 +37,25 @@ inline void wait_until_idle()
     QApplication::sendPostedEvents();
     QApplication::processEvents();
 }
+
+// Answers the open dialog with one path, every question with yes and every other dialog with cancel; an error box
+// is printed on standard error, the others are closed unread.
+class BenchPrompts : public Prompts
+{
+public:
+    QString path;
+    void message(QWidget*, MessageKind kind, const QString&, const QString& text) override
+    {
+        if (kind == MessageKind::Error) std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+    }
+    bool ask_yes_no(QWidget*, MessageKind, const QString&, const QString&) override { return true; }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> save_file_name(QWidget*, const std::vector<FileFilter>&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> open_file_name(QWidget*, const std::vector<FileFilter>&) override { return path; }
+    std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
+};
 
 } // namespace da::bench

@@ -6,7 +6,6 @@
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
-#include "app/prompts.h"
 #include "reports/sheet_reader_process.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
@@ -26,28 +25,9 @@
 #include <cstdio>
 #include <cstring>
 
+using da::bench::BenchPrompts;
 using da::bench::peak_mb;
 using da::bench::wait_until_idle;
-
-namespace {
-
-// Answers the open dialog with one path and closes every message box.
-class BenchPrompts : public da::Prompts
-{
-public:
-    QString path;
-    void message(QWidget*, da::MessageKind, const QString&, const QString&) override {}
-    bool ask_yes_no(QWidget*, da::MessageKind, const QString&, const QString&) override { return true; }
-    std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override { return path; }
-    std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -8,7 +8,6 @@
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
-#include "app/prompts.h"
 #include "app/secondary_window.h"
 #include "reports/sheet_reader_process.h"
 
@@ -27,30 +26,9 @@
 #include <cstdio>
 #include <cstring>
 
+using da::bench::BenchPrompts;
 using da::bench::peak_mb;
 using da::bench::wait_until_idle;
-
-namespace {
-
-class BenchPrompts : public da::Prompts
-{
-public:
-    QString path;
-    void message(QWidget*, da::MessageKind kind, const QString&, const QString& text) override
-    {
-        if (kind == da::MessageKind::Error) std::fprintf(stderr, "error box: %s\n", qPrintable(text));
-    }
-    bool ask_yes_no(QWidget*, da::MessageKind, const QString&, const QString&) override { return true; }
-    std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> save_file_name(QWidget*, const std::vector<da::FileFilter>&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> open_file_name(QWidget*, const std::vector<da::FileFilter>&) override { return path; }
-    std::optional<QColor> choose_color(QWidget*, const QColor&) override { return std::nullopt; }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -362,7 +362,16 @@ std::optional<double> sample_standard_deviation(std::span<const double> values, 
 
 double median(std::span<const double> values)
 {
-    return median_of_sorted(sorted_copy(values));
+    // The middle values are selected rather than the whole list sorted: the same values as in sorted_copy's
+    // order, NaN for a list that holds one, and of 0 and -0 the same one (the bits order them as the sort does).
+    const std::size_t n = values.size();
+    if (n == 0 || std::any_of(values.begin(), values.end(), [](double x) { return std::isnan(x); })) return nan_value;
+    std::vector<double> copy(values.begin(), values.end());
+    const auto as_sorted = [](double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); };
+    const auto middle = copy.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(copy.begin(), middle, copy.end(), as_sorted);
+    if (n % 2 == 1) return *middle;
+    return std::midpoint(*std::max_element(copy.begin(), middle, as_sorted), *middle);
 }
 
 double median_of_sorted(std::span<const double> sorted)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -48,7 +49,7 @@ constexpr std::array batch_options = {
     BatchOption{"svg", "DIR", "write each chart as an SVG drawing, named after it, into DIR", "--svg . --charts all"},
     BatchOption{"charts", "LIST",
                 "the charts drawn: all, or their names separated by commas (with --columns: Boxplot, Violin Plot, "
-                "Histogram, Mean and 95% CI, Q-Q Plot)",
+                "Histogram, Mean and 95% CI, Q-Q Plot; with --frequencies: Bar Chart of Counts)",
                 "--charts \"Violin Plot,Pie Chart\""},
     BatchOption{"with-table", nullptr, "put the results table into the report", "--with-table"},
 };
@@ -56,6 +57,23 @@ constexpr std::array batch_options = {
 QString dashed(const char* name)
 {
     return QStringLiteral("--") + QLatin1String(name);
+}
+
+// "--name VALUE" as --help lists it.
+QString option_names(const BatchOption& option)
+{
+    QString names = dashed(option.name);
+    if (option.value) names += u' ' + QLatin1String(option.value);
+    return names;
+}
+
+// The column where every option's description starts: two spaces past the longest names.
+qsizetype help_description_column()
+{
+    qsizetype longest = 0;
+    for (const BatchOption& option : batch_options)
+        longest = std::max(longest, option_names(option).size());
+    return 2 + longest + 2;
 }
 
 AnalysisOptions chosen_options(const QString& text)
@@ -102,8 +120,8 @@ bool BatchRequest::needs_results() const
 
 bool BatchRequest::needs_charts() const
 {
-    // A data set's report holds the table, and its charts only when asked for; a frequency table's has no charts.
-    if (is_frequency_table() || (is_data_set() && !has_chart_list())) return false;
+    // The report of a data set or a frequency table holds the table, and its charts only when asked for.
+    if ((is_data_set() || is_frequency_table()) && !has_chart_list()) return false;
     return !docx.isEmpty() || !pdf.isEmpty() || !png_dir.isEmpty() || !svg_dir.isEmpty();
 }
 
@@ -191,18 +209,13 @@ BatchRequest parse_batch_arguments(const QStringList& arguments)
     }
 
     const bool chart_list = request.has_chart_list();
-    if (request.is_frequency_table()) {
-        if (chart_list || !request.png_dir.isEmpty() || !request.svg_dir.isEmpty())
-            throw usage_failure(QStringLiteral("--frequencies draws no charts: --charts, --png and --svg do not go "
-                                               "with it; --docx and --pdf write the table"));
-        if (request.with_table) throw usage_failure(QStringLiteral("--with-table does not go with --frequencies"));
-    }
-    if (request.is_data_set()) {
-        if (request.with_table)
-            throw usage_failure(QStringLiteral("--with-table does not go with --columns: the report holds the table"));
-        if (!chart_list && (!request.png_dir.isEmpty() || !request.svg_dir.isEmpty()))
-            throw usage_failure(QStringLiteral("--png and --svg need --charts"));
-    }
+    if (request.is_frequency_table() && request.with_table)
+        throw usage_failure(QStringLiteral("--with-table does not go with --frequencies: the report holds the table"));
+    if (request.is_data_set() && request.with_table)
+        throw usage_failure(QStringLiteral("--with-table does not go with --columns: the report holds the table"));
+    if ((request.is_data_set() || request.is_frequency_table()) && !chart_list &&
+        (!request.png_dir.isEmpty() || !request.svg_dir.isEmpty()))
+        throw usage_failure(QStringLiteral("--png and --svg need --charts"));
     if (request.needs_charts() && !chart_list)
         throw usage_failure(QStringLiteral("--docx, --pdf, --png and --svg need --charts"));
     if (!request.needs_charts() && chart_list)
@@ -234,17 +247,40 @@ BatchRequest parse_batch_arguments(const QStringList& arguments)
     return request;
 }
 
+QString help_option_text(const QString& names, const QString& description, const QString& example)
+{
+    const qsizetype column = help_description_column();
+    QString text = QStringLiteral("  ") + names;
+    // Names too long for the column put the description on the next line rather than against them.
+    if (text.size() + 2 > column)
+        text += u'\n' + QString(column, u' ');
+    else
+        text = text.leftJustified(column);
+    qsizetype line_start = text.lastIndexOf(u'\n') + 1;
+    bool first_word = true;
+    for (const QString& word : description.split(u' ', Qt::SkipEmptyParts)) {
+        if (!first_word && text.size() - line_start + 1 + word.size() > help_line_width) {
+            text += u'\n' + QString(column, u' ');
+            line_start = text.size() - column;
+        } else if (!first_word) {
+            text += u' ';
+        }
+        text += word;
+        first_word = false;
+    }
+    text += u'\n';
+    if (!example.isEmpty()) text += QString(column, u' ') + QStringLiteral("e.g. ") + example + u'\n';
+    return text;
+}
+
 QString batch_help_text(const QStringList& chart_names)
 {
     QString text =
         QStringLiteral("\nBatch mode: with --stats nothing opens and no display is needed. The results go to "
                        "standard output,\nas the results CSV file holds them, unless files are named.\n\n");
     for (const BatchOption& option : batch_options) {
-        QString names = dashed(option.name);
-        if (option.value) names += u' ' + QLatin1String(option.value);
-        text += QStringLiteral("  %1%2\n%3e.g. %4\n")
-                    .arg(names.leftJustified(18), QString::fromUtf8(option.description), QString(20, u' '),
-                         QString::fromUtf8(option.example));
+        text += help_option_text(option_names(option), QString::fromUtf8(option.description),
+                                 QString::fromUtf8(option.example));
     }
     text += QStringLiteral("\nThe measures by number, in the analysis window's order:\n");
     const AnalysisOptions measures = default_analysis_options();

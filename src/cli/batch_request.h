@@ -86,6 +86,13 @@ bool is_batch_command_line(const QStringList& arguments);
 // go together, and two outputs to the same file. Chart names are checked against the catalogue by the caller.
 BatchRequest parse_batch_arguments(const QStringList& arguments);
 
+// The width --help keeps its option lines within.
+inline constexpr qsizetype help_line_width = 100;
+
+// One option of --help: "  {names}", its description from the column where every option's description starts
+// (wrapped there within help_line_width), and its example "e.g. {example}" under it when there is one.
+QString help_option_text(const QString& names, const QString& description, const QString& example = {});
+
 // The lines of --help about the batch mode: its options, each with an example, and the exit statuses.
 QString batch_help_text(const QStringList& chart_names);
 

@@ -211,7 +211,8 @@ std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMak
     return files;
 }
 
-std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf, const LineWriter& notice,
+std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf,
+                                        const FrequencyChartMaker& make_charts, const LineWriter& notice,
                                         ResultsTable& table)
 {
     const RequestedSheet sheet = requested_sheet(request, QStringLiteral("--frequencies"), notice);
@@ -224,11 +225,15 @@ std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMa
     table = std::move(counted.table);
 
     std::vector<OutputFile> files = result_files(request, table);
-    if (!request.docx.isEmpty() || !request.pdf.isEmpty()) {
-        DocxDocument document;
-        add_frequency_report(document, sheet.source_line, column.name, table, counted.note);
-        add_report_files(request, document, make_pdf, files);
+    const bool report = !request.docx.isEmpty() || !request.pdf.isEmpty();
+    DocxDocument document;
+    if (report) add_frequency_report(document, sheet.source_line, column.name, table, counted.note);
+    if (request.needs_charts() && make_charts) {
+        std::vector<OutputFile> pictures =
+            make_charts(column.name, counted.counts, report ? &document : nullptr, notice);
+        std::move(pictures.begin(), pictures.end(), std::back_inserter(files));
     }
+    if (report) add_report_files(request, document, make_pdf, files);
     return files;
 }
 
@@ -310,7 +315,8 @@ void write_standard_output(const QByteArray& bytes)
 }
 
 int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_files, ProgressLine& progress,
-              const LineWriter& error_line, const PdfMaker& make_pdf, const DataSetChartMaker& make_data_set_charts)
+              const LineWriter& error_line, const PdfMaker& make_pdf, const DataSetChartMaker& make_data_set_charts,
+              const FrequencyChartMaker& make_frequency_charts)
 {
     QStringList notices;
     const LineWriter notice = [&notices](const QString& line) { notices << line; };
@@ -325,7 +331,7 @@ int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_file
             ResultsTable table;
             const std::vector<OutputFile> files =
                 request.is_data_set() ? data_set_files(request, make_pdf, make_data_set_charts, notice, table)
-                                      : frequency_files(request, make_pdf, notice, table);
+                                      : frequency_files(request, make_pdf, make_frequency_charts, notice, table);
             progress.step(QStringLiteral("writing"));
             write_output_files(files);
             if (request.writes_standard_output()) write_standard_output(format_results_csv(table));

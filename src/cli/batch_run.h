@@ -4,6 +4,7 @@
 // computes them, every output made in memory first and only then written, each file atomically.
 
 #include "analysis/dataset.h"
+#include "analysis/frequency_table.h"
 #include "analysis/results.h"
 #include "cli/batch_request.h"
 
@@ -65,6 +66,12 @@ using PdfMaker = std::function<QByteArray(const DocxDocument& document)>;
 using DataSetChartMaker = std::function<std::vector<OutputFile>(const DataSet& data, const DataSetRequest& asked,
                                                                 DocxDocument* report, const LineWriter& notice)>;
 
+// The bar chart of counts of a --frequencies run (the column's name and its counted values), drawn by the interface
+// library: added to `report` after the table when there is a report (nullptr otherwise), and returned as picture
+// files. Throws BatchFailure.
+using FrequencyChartMaker = std::function<std::vector<OutputFile>(
+    const QString& column_name, const FrequencyCounts& counts, DocxDocument* report, const LineWriter& notice)>;
+
 // A run with --columns: the data set of the request's sheet, the descriptives of the columns it names (by group
 // with --group) as the several-variables window computes them, and the result files and report, with the charts of
 // --charts after the table. Throws BatchFailure: usage for a column name or letter that is not in the sheet, input
@@ -75,15 +82,17 @@ std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMak
 
 // A run with --frequencies: the frequency table of the column of the request's sheet that it names (its letters or
 // its name), and the result files and report (the heading "جدول فراوانی", the source line, the column's name, the
-// table and its note). The note also goes to `notice`. Throws BatchFailure: usage for a column that is not in the
-// sheet.
-std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf, const LineWriter& notice,
+// table and its note, then the bar chart of counts when --charts asks for it). The note also goes to `notice`. Throws
+// BatchFailure: usage for a column that is not in the sheet.
+std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMaker& make_pdf,
+                                        const FrequencyChartMaker& make_charts, const LineWriter& notice,
                                         ResultsTable& table);
 
 // Runs the request: reads, computes, makes every output, then writes. Returns the exit status; a failure's message
 // and the notices go to `error_line`, after the progress line is gone.
 int run_batch(const BatchRequest& request, const ChartFileMaker& make_chart_files, ProgressLine& progress,
               const LineWriter& error_line, const PdfMaker& make_pdf = {},
-              const DataSetChartMaker& make_data_set_charts = {});
+              const DataSetChartMaker& make_data_set_charts = {},
+              const FrequencyChartMaker& make_frequency_charts = {});
 
 } // namespace da

@@ -2,6 +2,7 @@
 // ticked variables by group, the bar chart of counts, the frequency table through the table's outputs, and the
 // charts after the table in the window's report.
 
+#include "dataset_window_support.h"
 #include "support/app_fixture.h"
 #include "support/docx_reader.h"
 #include "support/run_client.h"
@@ -28,9 +29,7 @@
 namespace da::testing {
 namespace {
 
-// Made by pandas (tests/reports/data/dataset/make_dataset_fixture.py): columns نام, جنسیت, قد, وزن over 40 rows,
-// and pandas' and scipy's figures of each variable and group.
-const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class.xlsx");
+// pandas' and scipy's figures of each variable and group of the class workbook.
 const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class_expected.txt");
 
 // The fixture's figures by variable, group and measure.
@@ -47,10 +46,9 @@ std::map<std::tuple<QString, QString, QString>, QString> expected_figures()
     return figures;
 }
 
-class DataSetChartsTest : public OutputAppTest
+class DataSetChartsTest : public DataSetWindowFixture
 {
 protected:
-    SecondaryWindow* window() const { return app->data_set_window().data(); }
     SecondaryWindow* chart_window() const
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -58,25 +56,6 @@ protected:
             if (window && !window->is_destroyed() && window->windowTitle() == u"نمودارها"_qs) return window;
         }
         return nullptr;
-    }
-    template <typename Widget> Widget* part(const char* name) const
-    {
-        auto* widget = find_named<Widget>(window(), QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void open_class_workbook()
-    {
-        choose(QStringLiteral("open_data_set_window"));
-        ASSERT_TRUE(window_exists(app->data_set_window()));
-        prompts.answer(class_workbook);
-        part<QPushButton>("open_data_set_file")->click();
-    }
-    void tick(const QString& variable) const
-    {
-        auto* list = part<QListWidget>("data_set_variables");
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == variable) list->item(i)->setCheckState(Qt::Checked);
     }
     void choose_in(const char* combo, const QString& text) const
     {
@@ -103,14 +82,6 @@ protected:
         QStringList texts;
         for (int c = 0; c < model->columnCount(); ++c)
             texts << model->data(model->index(row, c)).toString();
-        return texts;
-    }
-    QStringList heading() const
-    {
-        const QAbstractItemModel* model = part<QTableView>("data_set_table")->model();
-        QStringList texts;
-        for (int c = 0; c < model->columnCount(); ++c)
-            texts << model->headerData(c, Qt::Horizontal).toString();
         return texts;
     }
 };

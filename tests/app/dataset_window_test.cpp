@@ -1,6 +1,7 @@
 // The several-variables window driven through its widgets: data in from a file, the column window, a drop and the
 // clipboard; variables, grouping and measures; the table and its outputs; the values sent to the main grid.
 
+#include "dataset_window_support.h"
 #include "support/app_fixture.h"
 #include "support/docx_reader.h"
 #include "support/run_client.h"
@@ -25,26 +26,9 @@
 namespace da::testing {
 namespace {
 
-// Made by pandas (tests/reports/data/dataset/make_dataset_fixture.py): columns نام, جنسیت, قد, وزن over 40 rows.
-const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class.xlsx");
-
-class DataSetWindowTest : public OutputAppTest
+class DataSetWindowTest : public DataSetWindowFixture
 {
 protected:
-    SecondaryWindow* window() const { return app->data_set_window().data(); }
-    template <typename Widget> Widget* part(const char* name) const
-    {
-        auto* widget = find_named<Widget>(window(), QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void open_class_workbook()
-    {
-        choose(QStringLiteral("open_data_set_window"));
-        ASSERT_TRUE(window_exists(app->data_set_window()));
-        prompts.answer(class_workbook);
-        part<QPushButton>("open_data_set_file")->click();
-    }
     QStringList list_texts(QListWidget* list) const
     {
         QStringList texts;
@@ -52,24 +36,10 @@ protected:
             texts << list->item(i)->text();
         return texts;
     }
-    void tick(const QString& variable) const
-    {
-        auto* list = part<QListWidget>("data_set_variables");
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == variable) list->item(i)->setCheckState(Qt::Checked);
-    }
     QString cell(int row, int column) const
     {
         const QAbstractItemModel* model = part<QTableView>("data_set_table")->model();
         return model->data(model->index(row, column)).toString();
-    }
-    QStringList heading() const
-    {
-        const QAbstractItemModel* model = part<QTableView>("data_set_table")->model();
-        QStringList texts;
-        for (int c = 0; c < model->columnCount(); ++c)
-            texts << model->headerData(c, Qt::Horizontal).toString();
-        return texts;
     }
     QString last_message() const
     {

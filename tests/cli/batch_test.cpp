@@ -11,11 +11,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #ifndef Q_OS_WIN
@@ -508,12 +511,35 @@ TEST(BatchHelp, ListsEveryOptionWithAnExampleAndTheExitStatuses)
     const ProcessRun run = run_data_analyzer({"--help"}, Platform::x11_without_display);
     EXPECT_EQ(run.status, 0);
     const QString help = QString::fromUtf8(run.out);
+    // Every option's description starts in one column, clear of the longest names, and its lines and its example
+    // stay in that column.
+    const QStringList lines = help.split(u'\n');
+    qsizetype column = -1;
     for (const char* option :
-         {"--stats FILE", "--sheet NAME", "--column LETTER", "--options LIST", "--csv OUT", "--xlsx OUT", "--docx OUT",
-          "--pdf OUT", "--png DIR", "--svg DIR", "--charts LIST", "--with-table", "--columns LIST", "--group COLUMN"}) {
-        const qsizetype at = help.indexOf(QStringLiteral("\n  ") + QLatin1String(option));
-        ASSERT_GE(at, 0) << option;
-        EXPECT_TRUE(help.mid(at).section(u'\n', 2, 2).trimmed().startsWith("e.g. ")) << option;
+         {"-h, --help", "-v, --version", "--stats FILE", "--sheet NAME", "--column LETTER", "--options LIST",
+          "--csv OUT", "--xlsx OUT", "--docx OUT", "--pdf OUT", "--png DIR", "--svg DIR", "--charts LIST",
+          "--with-table", "--columns LIST", "--group COLUMN", "--frequencies COLUMN"}) {
+        SCOPED_TRACE(option);
+        const qsizetype at = lines.indexOf(
+            QRegularExpression(QStringLiteral("^  ") + QRegularExpression::escape(option) + QStringLiteral(" .*")));
+        ASSERT_GE(at, 0);
+        const QString& line = lines[at];
+        const qsizetype description =
+            line.indexOf(QRegularExpression(QStringLiteral("\\S")), 2 + qsizetype(strlen(option)));
+        EXPECT_GE(description, 2 + qsizetype(strlen(option)) + 2) << line.toStdString();
+        if (column < 0) column = description;
+        EXPECT_EQ(description, column) << line.toStdString();
+        qsizetype next = at + 1;
+        while (next < lines.size() && lines[next].startsWith(QString(column, u' ')) &&
+               !lines[next].mid(column).startsWith(QStringLiteral("e.g. ")))
+            ++next;
+        if (std::string_view(option).starts_with("--")) {
+            ASSERT_LT(next, lines.size());
+            EXPECT_TRUE(lines[next].startsWith(QString(column, u' ') + QStringLiteral("e.g. ")))
+                << lines[next].toStdString();
+        }
+        for (qsizetype i = at; i < next; ++i)
+            EXPECT_LE(lines[i].size(), 100) << lines[i].toStdString();
     }
     for (const char* status : {"2 wrong command line", "3 the input file", "4 an output"})
         EXPECT_TRUE(help.contains(QLatin1String(status))) << status;

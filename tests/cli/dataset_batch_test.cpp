@@ -2,6 +2,7 @@
 // the files, read back by Python's csv module, openpyxl, python-docx and pdftotext.
 
 #include "batch_support.h"
+#include "dataset_batch_support.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -17,16 +18,11 @@ using test::ProcessRun;
 using test::run_data_analyzer;
 using test::run_python;
 
-// Made by pandas (tests/reports/data/dataset/make_dataset_fixture.py): columns نام, جنسیت, قد, وزن.
-const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class.xlsx");
+using test::class_workbook;
+// pandas' and scipy's figures of each variable and group of the class workbook.
 const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class_expected.txt");
 
-class DataSetBatch : public ::testing::Test
-{
-protected:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QTemporaryDir dir_;
-};
+using DataSetBatch = test::DataSetBatchFixture;
 
 TEST_F(DataSetBatch, ColumnsByGroupGoToStandardOutputAndEveryFileAlike)
 {

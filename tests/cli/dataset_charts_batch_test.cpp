@@ -2,6 +2,7 @@
 // --svg, and --frequencies, read back by Python (pandas, openpyxl, python-docx) and pdftotext.
 
 #include "batch_support.h"
+#include "dataset_batch_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,16 +18,8 @@ using test::ProcessRun;
 using test::run_data_analyzer;
 using test::run_python;
 
-// Made by pandas (tests/reports/data/dataset/make_dataset_fixture.py): columns نام, جنسیت, قد, وزن; the group
-// column has two empty cells, قد a text and وزن a blank.
-const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class.xlsx");
-
-class DataSetChartsBatch : public ::testing::Test
-{
-protected:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QTemporaryDir dir_;
-};
+using test::class_workbook;
+using DataSetChartsBatch = test::DataSetBatchFixture;
 
 TEST_F(DataSetChartsBatch, ChartsByGroupArePicturesOfTheirOwnAndFollowTheTableInTheReport)
 {
@@ -202,6 +195,46 @@ print(rows == cells, table == rows, paragraphs[0] == ("Heading 1", "جدول ف�
     EXPECT_TRUE(pdf.contains(u"100.0"_qs));
 }
 
+TEST_F(DataSetChartsBatch, TheBarChartOfCountsIsAPictureAndFollowsTheFrequencyTableInTheReport)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("p"));
+    const ProcessRun run =
+        run_data_analyzer({"--stats", class_workbook, "--frequencies", u"جنسیت"_qs, "--charts", "Bar Chart of Counts",
+                           "--png", path("p"), "--svg", path("p"), "--docx", path("r.docx"), "--pdf", path("r.pdf")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray());
+
+    // The bars are the distinct values pandas counts; the report holds the table, then the chart's section.
+    const QByteArray read = run_python(QStringLiteral(R"(
+import docx, os, sys, pandas
+from docx.oxml.ns import qn
+from docx.text.paragraph import Paragraph
+counts = pandas.read_excel(sys.argv[1])["جنسیت"].value_counts()
+name = "Bar Chart of Counts - جنسیت"
+files = sorted(os.listdir(sys.argv[2]))
+png = open(os.path.join(sys.argv[2], name + ".png"), "rb").read(8) == b"\x89PNG\r\n\x1a\n"
+svg = b"<svg" in open(os.path.join(sys.argv[2], name + ".svg"), "rb").read()
+document = docx.Document(sys.argv[3])
+body = [child for child in document.element.body]
+table_at = [i for i, child in enumerate(body) if child.tag == qn("w:tbl")]
+headings = [i for i, child in enumerate(body) if child.tag == qn("w:p") and Paragraph(child, document).text == name]
+rows = len(document.tables[0].rows) - 3  # heading, missing and total rows
+print(files == [name + ".png", name + ".svg"], png, svg, len(document.inline_shapes),
+      len(table_at) == 1 and len(headings) == 1 and table_at[0] < headings[0], rows == len(counts))
+)"),
+                                       {class_workbook, path("p"), path("r.docx")});
+    EXPECT_EQ(read, QByteArray("True True True 1 True True\n"));
+    const QString pdf = QString::fromUtf8(test::run_program("pdftotext", {"-enc", "UTF-8", path("r.pdf"), "-"}));
+    EXPECT_TRUE(pdf.contains(u"Bar Chart of Counts"_qs));
+
+    // "all" is that one chart.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("q"));
+    const ProcessRun all =
+        run_data_analyzer({"--stats", class_workbook, "--frequencies", "B", "--charts", "all", "--png", path("q")});
+    ASSERT_EQ(all.status, 0) << all.err.toStdString();
+    EXPECT_EQ(QDir(path("q")).entryList(QDir::Files), QStringList{u"Bar Chart of Counts - جنسیت.png"_qs});
+}
+
 TEST_F(DataSetChartsBatch, WrongRequestsExitWithTheirStatusAndMessage)
 {
     const struct
@@ -215,9 +248,13 @@ TEST_F(DataSetChartsBatch, WrongRequestsExitWithTheirStatusAndMessage)
         {{"--stats", class_workbook, "--frequencies", u"طول"_qs}, 2, u"ستونی به نام «طول» در برگه نیست."_qs},
         {{"--stats", class_workbook, "--frequencies", "B", "--columns", "C"}, 2, "data-analyzer: --frequencies does"},
         {{"--stats", class_workbook, "--frequencies", "B", "--options", "1"}, 2, "data-analyzer: --options does"},
-        {{"--stats", class_workbook, "--frequencies", "B", "--charts", "all", "--docx", path("r.docx")},
+        {{"--stats", class_workbook, "--frequencies", "B", "--charts", "Histogram", "--docx", path("r.docx")},
          2,
-         "data-analyzer: --frequencies draws no charts"},
+         "data-analyzer: unknown chart 'Histogram'; with --frequencies the chart is Bar Chart of Counts"},
+        {{"--stats", class_workbook, "--frequencies", "B", "--png", path(".")},
+         2,
+         "data-analyzer: --png and --svg need"},
+        {{"--stats", class_workbook, "--frequencies", "B", "--charts", "all"}, 2, "data-analyzer: --charts goes with"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());

@@ -184,12 +184,19 @@ ChartWindowParts build_chart_window_contents(QWidget* window)
     frame_box->addWidget(frame);
     grid->addLayout(frame_box, 1, 0);
 
-    parts.container = new QFrame(parts.chart_area);
-    parts.grid = new QGridLayout(parts.container);
-    parts.grid->setContentsMargins(10, 10, 10, 10);
-    parts.grid->setSpacing(0);
-    parts.chart_area->setWidget(parts.container);
+    parts.grid = add_chart_grid(parts.chart_area);
+    parts.container = parts.grid->parentWidget();
     return parts;
+}
+
+QGridLayout* add_chart_grid(QScrollArea* area)
+{
+    auto* container = new QFrame(area);
+    auto* grid = new QGridLayout(container);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(0);
+    area->setWidget(container);
+    return grid;
 }
 
 GridShape chart_grid_shape(int chart_count)
@@ -220,7 +227,7 @@ QList<QWidget*> make_chart_cells(const ChartWindowParts& parts, int chart_count)
     return cells;
 }
 
-void embed_figure(QWidget* cell, QCustomPlot* figure)
+void embed_figure(QWidget* cell, QCustomPlot* figure, bool draw_now)
 {
     // The figure asks for its size at 100 pixels per inch; it shares the width with its neighbours but keeps
     // its height, so that many charts scroll rather than shrink.
@@ -230,7 +237,10 @@ void embed_figure(QWidget* cell, QCustomPlot* figure)
     figure->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     cell->layout()->addWidget(figure);
     figure->show();
-    figure->replot();
+    if (draw_now)
+        figure->replot();
+    else
+        draw_when_laid_out(*figure);
 }
 
 std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<const ChartSelection* const> charts,

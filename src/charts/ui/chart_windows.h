@@ -70,6 +70,10 @@ struct ChartWindowParts
 // The chart window: the save button above a scrolling chart area whose content takes the area's width.
 ChartWindowParts build_chart_window_contents(QWidget* window);
 
+// The content of a scrolling chart area: a frame holding the grid that make_chart_cells fills, returned (the frame
+// is its parentWidget()).
+QGridLayout* add_chart_grid(QScrollArea* area);
+
 // Rows and columns of the chart grid for n charts: one row of n up to two, then two columns.
 struct GridShape
 {
@@ -82,8 +86,9 @@ GridShape chart_grid_shape(int chart_count);
 // one per chart, filled row by row.
 QList<QWidget*> make_chart_cells(const ChartWindowParts& parts, int chart_count);
 
-// Embeds a figure in its cell: it asks for its size at 100 pixels per inch and follows the cell's size.
-void embed_figure(QWidget* cell, QCustomPlot* figure);
+// Embeds a figure in its cell: it asks for its size at 100 pixels per inch and follows the cell's size. It is drawn
+// at once, or with `draw_now` false once the cell is shown and laid out (draw_when_laid_out).
+void embed_figure(QWidget* cell, QCustomPlot* figure, bool draw_now = true);
 
 // Draws each chart at 5 x 4 inches into its cell of the chart window, in order, and returns what is shown. A chart
 // that cannot be drawn gets the console line "خطا در رسم نمودار {chart}: {error}" and an empty cell; running out of

@@ -3,7 +3,6 @@
 #include "charts/ui/chart_windows.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLayoutItem>
@@ -34,11 +33,8 @@ DataSetChartWindowParts build_data_set_chart_window(QWidget* window, const QStri
     parts.chart_area->setWidgetResizable(true);
     parts.chart_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(parts.chart_area, 1);
-    parts.container = new QFrame(parts.chart_area);
-    parts.grid = new QGridLayout(parts.container);
-    parts.grid->setContentsMargins(10, 10, 10, 10);
-    parts.grid->setSpacing(0);
-    parts.chart_area->setWidget(parts.container);
+    parts.grid = add_chart_grid(parts.chart_area);
+    parts.container = parts.grid->parentWidget();
     return parts;
 }
 
@@ -75,7 +71,8 @@ std::vector<QPointer<QCustomPlot>> show_data_set_figures(const DataSetChartWindo
     std::vector<QPointer<QCustomPlot>> shown;
     for (std::size_t i = 0; i < figures.size(); ++i) {
         QCustomPlot* figure = figures[i].release();
-        embed_figure(cells[static_cast<qsizetype>(i)], figure);
+        // Sixty figures would each be drawn three times on their way to their cells' size.
+        embed_figure(cells[static_cast<qsizetype>(i)], figure, false);
         shown.emplace_back(figure);
     }
     return shown;

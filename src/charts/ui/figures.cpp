@@ -3,6 +3,8 @@
 #include "charts/ui/renderers.h"
 #include "values/failure_text.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <qcustomplot.h>
 
@@ -25,8 +27,29 @@ public:
     explicit FigureWidget(QSize preferred) : preferred_(preferred) {}
     QSize sizeHint() const override { return preferred_; }
 
+    void draw_when_laid_out()
+    {
+        // QCustomPlot queues a drawing when it is made; dropped, so that the first drawing has the figure's size.
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        mReplotQueued = false;
+        queue_on_resize_ = true;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        if (!queue_on_resize_) {
+            QCustomPlot::resizeEvent(event);
+            return;
+        }
+        // Resizes in a row (the layout, then the scroll bar it brings) are drawn once, at the last size.
+        setViewport(rect());
+        replot(rpQueuedReplot);
+    }
+
 private:
     QSize preferred_;
+    bool queue_on_resize_ = false;
 };
 
 struct FigureRegistry
@@ -118,6 +141,10 @@ QCustomPlot* prepare_chart_figure(double width_in, double height_in, const QStri
         axis->grid()->setZeroLinePen(Qt::NoPen);
     }
 
+    // Nothing is drawn on the layer QCustomPlot keeps for a selection rectangle (these figures have none): drawn
+    // with the others, it needs no picture of its own to be made, cleared and laid over them at every drawing.
+    if (QCPLayer* overlay = figure->layer(u"overlay"_s)) overlay->setMode(QCPLayer::lmLogical);
+
     FigureRegistry& r = registry();
     r.prune();
     QCustomPlot* result = figure.release();
@@ -190,6 +217,11 @@ bool is_figure_open(const QCustomPlot* figure)
     if (!figure) return false;
     const FigureRegistry& r = registry();
     return std::any_of(r.open.begin(), r.open.end(), [figure](const QPointer<QCustomPlot>& f) { return f == figure; });
+}
+
+void draw_when_laid_out(QCustomPlot& figure)
+{
+    if (auto* widget = dynamic_cast<FigureWidget*>(&figure)) widget->draw_when_laid_out();
 }
 
 QCPTextElement* figure_title(const QCustomPlot& figure)

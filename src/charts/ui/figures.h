@@ -72,6 +72,11 @@ void discard_all_figures();
 int open_figure_count();
 bool is_figure_open(const QCustomPlot* figure);
 
+// Leaves a figure made by prepare_chart_figure undrawn until it is shown and laid out: it is then drawn once, at the
+// size its place gives it, however many times the layout resizes it meanwhile (each resize queues one drawing
+// instead of drawing at once). For figures put into a window together; an explicit replot still draws at once.
+void draw_when_laid_out(QCustomPlot& figure);
+
 // The title element that prepare_chart_figure put above the axes, or nullptr.
 QCPTextElement* figure_title(const QCustomPlot& figure);
 

@@ -148,16 +148,13 @@ QStringList requested_data_set_charts(const BatchRequest& request)
     return charts;
 }
 
-std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, const QStringList& charts,
-                                                  const DataSet& data, const DataSetRequest& asked,
-                                                  DocxDocument* report, ProgressLine& progress,
-                                                  const LineWriter& notice)
+namespace {
+
+// Figures drawn by name into the report (when there is one) and as pictures named after them ("{name}.png" with
+// the characters a file name cannot hold replaced). Throws an input BatchFailure when none could be drawn.
+std::vector<OutputFile> figure_files(const BatchRequest& request, std::span<const FigureToDraw> figures,
+                                     DocxDocument* report, ProgressLine& progress, const LineWriter& notice)
 {
-    std::optional<Grouping> grouping;
-    if (asked.group) grouping = group_rows(data, *asked.group); // the table was computed: it has few enough groups
-    const DataSetCharts set(data, asked.variables, grouping ? &*grouping : nullptr);
-    const std::vector<DataSetFigure> figures = set.figures(charts);
-    const PlotSettings settings = default_plot_settings();
     // Figures drawn for both the report and the pictures are noted once, by the report.
     const auto note_left_out = [&](const QString& name, const DrawnGroupedChart& drawn) {
         if (report) return;
@@ -172,13 +169,7 @@ std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, c
         progress.step(QStringLiteral("drawing the report's %1 charts").arg(figures.size()));
         TempFiles temp_files(notice);
         const TempFilesCleanup cleanup(temp_files);
-        std::vector<FigureToDraw> sections;
-        for (const DataSetFigure& figure : figures) {
-            sections.push_back({set.name(figure), [&set, &settings, figure](double width_in, double height_in) {
-                                    return set.draw(figure, width_in, height_in, settings);
-                                }});
-        }
-        const ReportCharts outcome = add_drawn_report_figures(*report, sections, temp_files);
+        const ReportCharts outcome = add_drawn_report_figures(*report, figures, temp_files);
         for (const QString& line : outcome.failure_lines)
             notice(line);
         drawn_count = outcome.pictured;
@@ -187,10 +178,10 @@ std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, c
         progress.step(QStringLiteral("drawing %1 pictures").arg(figures.size()));
         std::size_t pictured = 0;
         QSet<QString> used; // names told apart once their unfit characters are replaced
-        for (const DataSetFigure& figure : figures) {
-            const QString name = set.name(figure);
+        for (const FigureToDraw& figure : figures) {
+            const QString& name = figure.name;
             try {
-                const DrawnGroupedChart drawn = set.draw(figure, picture_width_inches, picture_height_inches, settings);
+                const DrawnGroupedChart drawn = figure.draw(picture_width_inches, picture_height_inches);
                 note_left_out(name, drawn);
                 if (!drawn.figure) continue;
                 QString stem = file_name_text(name);
@@ -218,6 +209,50 @@ std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, c
     if (drawn_count == 0) throw BatchFailure(exit_input, nothing_drawn_text());
     note_missing(drawn_count, figures.size(), notice);
     return files;
+}
+
+} // namespace
+
+std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, const QStringList& charts,
+                                                  const DataSet& data, const DataSetRequest& asked,
+                                                  DocxDocument* report, ProgressLine& progress,
+                                                  const LineWriter& notice)
+{
+    std::optional<Grouping> grouping;
+    if (asked.group) grouping = group_rows(data, *asked.group); // the table was computed: it has few enough groups
+    const DataSetCharts set(data, asked.variables, grouping ? &*grouping : nullptr);
+    const PlotSettings settings = default_plot_settings();
+    std::vector<FigureToDraw> figures;
+    for (const DataSetFigure& figure : set.figures(charts)) {
+        figures.push_back({set.name(figure), [&set, &settings, figure](double width_in, double height_in) {
+                               return set.draw(figure, width_in, height_in, settings);
+                           }});
+    }
+    return figure_files(request, figures, report, progress, notice);
+}
+
+QStringList requested_frequency_charts(const BatchRequest& request)
+{
+    if (!request.is_frequency_table() || !request.has_chart_list()) return {};
+    for (const QString& name : request.charts) {
+        if (name != bar_chart_of_counts_name)
+            throw usage_failure(QStringLiteral("unknown chart '%1'; with --frequencies the chart is %2")
+                                    .arg(name, bar_chart_of_counts_name));
+    }
+    return {bar_chart_of_counts_name};
+}
+
+std::vector<OutputFile> make_frequency_chart_files(const BatchRequest& request, const QString& column_name,
+                                                   const FrequencyCounts& counts, DocxDocument* report,
+                                                   ProgressLine& progress, const LineWriter& notice)
+{
+    const PlotSettings settings = default_plot_settings();
+    const FigureToDraw figure{
+        bar_chart_of_counts_name + QStringLiteral(" - ") + column_name, [&](double width_in, double height_in) {
+            DrawnChart drawn = draw_count_bars(column_name, counts.values, width_in, height_in, settings);
+            return DrawnGroupedChart{std::move(drawn.figure), std::move(drawn.failure), {}};
+        }};
+    return figure_files(request, std::span(&figure, 1), report, progress, notice);
 }
 
 } // namespace da

@@ -44,4 +44,15 @@ std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, c
                                                   DocxDocument* report, ProgressLine& progress,
                                                   const LineWriter& notice);
 
+// The chart of a --frequencies run that the request names: "Bar Chart of Counts" (also for "all"), or none without
+// --charts. Throws a usage BatchFailure for any other name.
+QStringList requested_frequency_charts(const BatchRequest& request);
+
+// The bar chart of counts of a --frequencies run (the column's distinct values as the table shows them), drawn with
+// the default colours and titled with the column's name, into the report after the table and as pictures, named
+// "Bar Chart of Counts - {name}" as in the several-variables window; otherwise as make_data_set_chart_files.
+std::vector<OutputFile> make_frequency_chart_files(const BatchRequest& request, const QString& column_name,
+                                                   const FrequencyCounts& counts, DocxDocument* report,
+                                                   ProgressLine& progress, const LineWriter& notice);
+
 } // namespace da

@@ -51,8 +51,8 @@ void print_help(std::ostream& out)
            "Descriptive statistics, charts and a Word report for a list of numbers.\n\n"
            "Options:\n";
     for (const CommandLineOption& option : command_line_options) {
-        const std::string names = std::string(option.short_name) + ", " + std::string(option.long_name);
-        out << "  " << std::left << std::setw(16) << names << option.description << '\n';
+        const QString names = QLatin1String(option.short_name) + QStringLiteral(", ") + QLatin1String(option.long_name);
+        out << help_option_text(names, QLatin1String(option.description)).toStdString();
     }
     out << batch_help_text(chart_names(make_chart_catalogue())).toStdString();
     out << "\nWhen the window opens, the standard Qt options, such as -platform NAME and -style NAME, are accepted "
@@ -102,6 +102,8 @@ int run_batch_command_line(const QStringList& arguments, char* program)
         request = parse_batch_arguments(arguments);
         if (request.is_data_set())
             data_set_charts = requested_data_set_charts(request);
+        else if (request.is_frequency_table())
+            requested_frequency_charts(request); // only the one chart it draws
         else
             charts = requested_charts(catalogue, request);
     } catch (const BatchFailure& failure) {
@@ -135,7 +137,12 @@ int run_batch_command_line(const QStringList& arguments, char* program)
                                                        DocxDocument* report, const LineWriter& notice) {
         return make_data_set_chart_files(request, data_set_charts, data, asked, report, progress, notice);
     };
-    return run_batch(request, make_charts, progress, write_standard_error_line, report_pdf_bytes, make_data_set_charts);
+    const FrequencyChartMaker make_frequency_charts = [&](const QString& column_name, const FrequencyCounts& counts,
+                                                          DocxDocument* report, const LineWriter& notice) {
+        return make_frequency_chart_files(request, column_name, counts, report, progress, notice);
+    };
+    return run_batch(request, make_charts, progress, write_standard_error_line, report_pdf_bytes, make_data_set_charts,
+                     make_frequency_charts);
 }
 
 } // namespace
