@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace da {
 
@@ -27,12 +28,19 @@ std::optional<double> number_of_cell(const QString& cell)
     return std::nullopt;
 }
 
-void read_numbers(DataColumn& column)
+// `known`, when it holds a number for every cell, gives the number cells' values (NaN: the cell's text is read).
+void read_numbers(DataColumn& column, std::span<const double> known = {})
 {
     column.numbers.clear();
     column.number_rows.clear();
     column.left_out = 0;
+    const bool use_known = known.size() == column.cells.size();
     for (std::size_t row = 0; row < column.cells.size(); ++row) {
+        if (use_known && !std::isnan(known[row])) {
+            column.numbers.push_back(known[row]);
+            column.number_rows.push_back(static_cast<std::uint32_t>(row));
+            continue;
+        }
         const QString& cell = column.cells[row];
         if (const auto value = number_of_cell(cell)) {
             column.numbers.push_back(*value);
@@ -79,12 +87,13 @@ DataSet make_data_set(std::vector<SourceColumn> columns, Progress* progress)
         if (header_row && source.cells_start_at_first_row && !column.cells.empty()) {
             header = column.cells.front();
             column.cells.erase(column.cells.begin());
+            if (!source.cell_numbers.empty()) source.cell_numbers.erase(source.cell_numbers.begin());
         }
         header = trim_white_space(header);
         column.name = header.isEmpty()
                           ? QStringLiteral("ستون {letter}").replace(QStringLiteral("{letter}"), column.letter)
                           : header;
-        read_numbers(column);
+        read_numbers(column, source.cell_numbers);
         data.rows = std::max(data.rows, column.cells.size());
     }
     // Names that repeat are told apart by their letters.

@@ -52,6 +52,8 @@ struct SourceColumn
     QString header;
     bool cells_start_at_first_row = false; // the column's cells begin with the first row (it had no header)
     std::vector<QString> cells;
+    // Each cell's number when it is known already, NaN where its text is to be read; empty when none is known.
+    std::vector<double> cell_numbers;
 };
 DataSet make_data_set(std::vector<SourceColumn> columns, Progress* progress = nullptr);
 

@@ -25,6 +25,7 @@ DataSet data_set_of_sheet(ImportedSheet& sheet, Progress* progress)
         column.header = imported.header;
         column.cells_start_at_first_row = imported.header.isEmpty();
         column.cells = std::move(imported.cells);
+        column.cell_numbers = std::move(imported.cell_numbers);
     }
     return make_data_set(std::move(columns), progress);
 }

@@ -165,6 +165,7 @@ public:
         texts(column.items);
         values(column.values);
         texts(column.cells);
+        values(column.cell_numbers);
         number(column.left_out);
         number(column.blank);
     }
@@ -273,6 +274,7 @@ public:
         column.items = texts();
         column.values = values();
         column.cells = texts();
+        column.cell_numbers = values();
         column.left_out = number();
         column.blank = number();
         return column;

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -650,7 +651,7 @@ void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bo
 // every row's text, blank rows included. `reads` says whether the cell reads as a value. `table_cells` counts the
 // cells of the sheet's columns, blank ones included, which a few cells far apart must not make huge.
 void fill_cell(ImportedColumn& column, ColumnFill& fill, std::size_t& table_cells, std::uint32_t row, bool is_text,
-               bool reads, QString text)
+               bool reads, QString text, double number = std::numeric_limits<double>::quiet_NaN())
 {
     if (row < fill.next_row) return; // a cell given twice keeps its first value
     if (row == 0 && is_text && !reads) {
@@ -664,6 +665,10 @@ void fill_cell(ImportedColumn& column, ColumnFill& fill, std::size_t& table_cell
     column.cells.resize(column.cells.size() + (row - fill.next_row));
     if (!reads) ++column.left_out;
     column.cells.push_back(std::move(text));
+    if (!std::isnan(number) || !column.cell_numbers.empty()) {
+        column.cell_numbers.resize(column.cells.size() - 1, std::numeric_limits<double>::quiet_NaN());
+        column.cell_numbers.push_back(number);
+    }
     fill.next_row = row + 1;
 }
 
@@ -782,7 +787,8 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
             const bool is_text = cell.kind == RawCell::Kind::Text;
             if (form == ImportedItems::Cells)
                 fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(),
-                          pooled_text_of(book, cell, texts));
+                          pooled_text_of(book, cell, texts),
+                          cell.kind == RawCell::Kind::Number ? cell.number : std::numeric_limits<double>::quiet_NaN());
             else if (form == ImportedItems::Texts)
                 fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
             else

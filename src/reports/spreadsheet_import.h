@@ -43,6 +43,9 @@ struct ImportedColumn
     // row when there is none) to the column's last cell, blank for an empty cell and for one that is neither a
     // number nor a text (an error, a boolean, a date, a formula without a value).
     std::vector<QString> cells;
+    // Alongside the cells of a workbook, each number cell's value (which its text reads back as) and NaN for every
+    // other cell, whose text is to be read; empty when not given.
+    std::vector<double> cell_numbers;
     std::size_t left_out = 0; // empty cells and texts that do not read, up to the column's last cell
     std::size_t blank = 0;    // of those, the empty cells (and cells of white space only)
 

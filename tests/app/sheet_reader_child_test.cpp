@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <variant>
 
 #ifndef Q_OS_WIN
@@ -92,6 +94,9 @@ void expect_same(const Outcome& apart, const Outcome& here)
             EXPECT_EQ(x.items, y.items);
             EXPECT_EQ(x.values, y.values);
             EXPECT_EQ(x.cells, y.cells);
+            EXPECT_TRUE(std::equal(x.cell_numbers.begin(), x.cell_numbers.end(), y.cell_numbers.begin(),
+                                   y.cell_numbers.end(),
+                                   [](double p, double q) { return p == q || (std::isnan(p) && std::isnan(q)); }));
             EXPECT_EQ(x.left_out, y.left_out);
             EXPECT_EQ(x.blank, y.blank);
         }
