@@ -1,6 +1,7 @@
 #include "reports/sheet_reader_process.h"
 
 #include "reports/atomic_file.h"
+#include "values/address_sanitizer.h"
 #include "values/failure_text.h"
 #include "values/progress.h"
 #include "values/text_pool.h"
@@ -20,14 +21,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DA_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>

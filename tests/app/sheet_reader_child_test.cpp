@@ -7,6 +7,7 @@
 #include "reports/atomic_file.h"
 #include "reports/data_in.h"
 #include "reports/sheet_reader_process.h"
+#include "values/address_sanitizer.h"
 #include "values/failure_text.h"
 #include "values/progress.h"
 #include "values/ui/entry_model.h"
@@ -26,14 +27,6 @@
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <csignal>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DA_ADDRESS_SANITIZER 1
-#endif
 #endif
 
 namespace da::testing {

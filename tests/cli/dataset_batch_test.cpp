@@ -19,6 +19,8 @@ using test::run_data_analyzer;
 using test::run_python;
 
 using test::class_workbook;
+using test::expect_refused;
+using test::RefusedRun;
 // pandas' and scipy's figures of each variable and group of the class workbook.
 const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class_expected.txt");
 
@@ -94,12 +96,7 @@ TEST_F(DataSetBatch, WrongRequestsExitWithTheirStatusAndMessage)
     ASSERT_TRUE(texts.open(QIODevice::WriteOnly));
     texts.write("name,city\r\nali,tehran\r\n");
     texts.close();
-    const struct
-    {
-        QStringList arguments;
-        int status;
-        QString message; // the line on standard error, or its start for a usage hint
-    } cases[] = {
+    const RefusedRun cases[] = {
         {{"--stats", class_workbook, "--columns", u"قد,طول"_qs}, 2, u"ستونی به نام «طول» در برگه نیست."_qs},
         {{"--stats", class_workbook, "--columns", "C", "--group", "Z"}, 2, u"ستونی به نام «Z» در برگه نیست."_qs},
         {{"--stats", class_workbook, "--columns", "C", "--charts", "Boxplot,Pie Chart", "--docx", path("r.docx")},
@@ -114,13 +111,7 @@ TEST_F(DataSetBatch, WrongRequestsExitWithTheirStatusAndMessage)
          3,
          u"خطا در بارگذاری داده‌ها: هیچ عددی در برگه نیست."_qs},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        const ProcessRun run = run_data_analyzer(c.arguments, Platform::x11_without_display);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_TRUE(run.err_text().startsWith(c.message)) << run.err.toStdString();
-        EXPECT_EQ(run.out, QByteArray());
-    }
+    expect_refused(cases);
     EXPECT_FALSE(QFile::exists(path("r.docx")));
 }
 

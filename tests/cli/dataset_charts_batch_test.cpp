@@ -19,6 +19,8 @@ using test::run_data_analyzer;
 using test::run_python;
 
 using test::class_workbook;
+using test::expect_refused;
+using test::RefusedRun;
 using DataSetChartsBatch = test::DataSetBatchFixture;
 
 TEST_F(DataSetChartsBatch, ChartsByGroupArePicturesOfTheirOwnAndFollowTheTableInTheReport)
@@ -237,12 +239,7 @@ print(files == [name + ".png", name + ".svg"], png, svg, len(document.inline_sha
 
 TEST_F(DataSetChartsBatch, WrongRequestsExitWithTheirStatusAndMessage)
 {
-    const struct
-    {
-        QStringList arguments;
-        int status;
-        QString message; // the line on standard error, or its start for a usage hint
-    } cases[] = {
+    const RefusedRun cases[] = {
         {{"--stats", class_workbook, "--columns", "C", "--png", path(".")}, 2, "data-analyzer: --png and --svg need"},
         {{"--stats", class_workbook, "--columns", "C", "--charts", "Boxplot"}, 2, "data-analyzer: --charts goes with"},
         {{"--stats", class_workbook, "--frequencies", u"طول"_qs}, 2, u"ستونی به نام «طول» در برگه نیست."_qs},
@@ -256,13 +253,7 @@ TEST_F(DataSetChartsBatch, WrongRequestsExitWithTheirStatusAndMessage)
          "data-analyzer: --png and --svg need"},
         {{"--stats", class_workbook, "--frequencies", "B", "--charts", "all"}, 2, "data-analyzer: --charts goes with"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        const ProcessRun run = run_data_analyzer(c.arguments, Platform::x11_without_display);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_TRUE(run.err_text().startsWith(c.message)) << run.err.toStdString();
-        EXPECT_EQ(run.out, QByteArray());
-    }
+    expect_refused(cases);
     EXPECT_FALSE(QFile::exists(path("r.docx")));
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "values/address_sanitizer.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 #include "values/ui/grid_history.h"
@@ -328,14 +329,6 @@ TEST_F(OutOfMemoryTest, AReportStopsWhenMemoryRunsOutWhileItsChartsAreDrawn)
          }});
     watched_file.clear();
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DA_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #if defined(Q_OS_LINUX)
 // The address space the process has mapped, in bytes.
