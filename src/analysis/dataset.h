@@ -1,9 +1,9 @@
 #pragma once
 
-// A data set: a table of cell texts under a header, as a spreadsheet or a pasted range gives it. Its variables are
-// the columns that hold numbers; a column's cell texts can also split the rows into groups. The descriptives of
-// several variables, split by a group or not, are computed here with the measures of one list and laid out as one
-// results table: the measures down, the variables across.
+// A data set: a table of cells under a header, as a spreadsheet or a pasted range gives it, each a number or a
+// text. Its variables are the columns that hold numbers; a column's cell texts can also split the rows into groups. The
+// descriptives of several variables, split by a group or not, are computed here with the measures of one list and laid
+// out as one results table: the measures down, the variables across.
 
 #include "analysis/results.h"
 
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace da {
@@ -23,15 +24,23 @@ struct DataColumn
 {
     QString letter; // A, B, … AA …
     QString name;   // its header text, "ستون {letter}" without one, "{name} ({letter})" when names repeat
-    std::vector<QString> cells; // every row's text under the header, blank for an empty cell; may end early
     // The cells that read as numbers (by the number forms, after the Arabic separators' conversion), in row order,
-    // with their rows; and how many non-blank cells do not read.
+    // with their rows (counted from the row under the header).
     std::vector<double> numbers;
     std::vector<std::uint32_t> number_rows;
-    std::size_t left_out = 0;
+    // The numbers written in other than ASCII (other scripts' digits, the Arabic separators): their places in
+    // `numbers` and their texts, which the grid takes as written.
+    std::vector<std::pair<std::size_t, QString>> written_numbers;
+    // The other cells that are not blank, as written, in row order, with their rows: the cells left out.
+    std::vector<QString> texts;
+    std::vector<std::uint32_t> text_rows;
+    std::size_t left_out = 0; // how many non-blank cells do not read: texts.size()
 
-    // The text of `row`, blank past the column's last cell.
-    QString cell(std::size_t row) const { return row < cells.size() ? cells[row] : QString(); }
+    // The text of `row`: a text as written, a number's round-trip text, blank for an empty cell and past the
+    // column's last cell.
+    QString cell(std::size_t row) const;
+    // The texts of the rows from the first up to `rows`, as cell() gives them.
+    std::vector<QString> cell_texts(std::size_t rows) const;
 };
 
 struct DataSet
@@ -51,6 +60,7 @@ struct SourceColumn
     QString letter;
     QString header;
     bool cells_start_at_first_row = false; // the column's cells begin with the first row (it had no header)
+    // Every row's text, blank for an empty cell; a cell whose number is known may be blank too.
     std::vector<QString> cells;
     // Each cell's number when it is known already, NaN where its text is to be read; empty when none is known.
     std::vector<double> cell_numbers;
@@ -104,7 +114,9 @@ struct DataSetResults
 // it is checked between the lists (Cancelled).
 DataSetResults compute_data_set(const DataSet& data, const DataSetRequest& request, Progress* progress = nullptr);
 
-// The texts of a variable's numbers in row order, within one group when `group` is given: what the grid takes.
+// The texts of a variable's numbers in row order, within one group when `group` is given: what the grid takes (a
+// number written in other than ASCII as written, after the Arabic separators' conversion; others in round-trip
+// form).
 std::vector<QString> variable_texts(const DataSet& data, std::size_t column, const Grouping* grouping = nullptr,
                                     std::optional<std::uint32_t> group = std::nullopt);
 

@@ -323,9 +323,7 @@ void DataSetCommands::show_frequency_table()
     try {
         run_long_work(app_.prompts(), window_, computing_title(), [&](Progress& progress) {
             // Every row under the header is counted, the column's empty cells past its last one too.
-            std::vector<QString> cells = data.columns[*column].cells;
-            cells.resize(data.rows);
-            counted = frequency_table(cells, &progress);
+            counted = frequency_table(data.columns[*column].cell_texts(data.rows), &progress);
         });
     } catch (const Cancelled&) {
         return;
@@ -436,9 +434,7 @@ void DataSetCommands::draw_data_set_charts()
         }
         const auto column = chosen_frequency_column(parts_);
         if (chart_kinds_.contains(bar_chart_of_counts_name) && column) {
-            std::vector<QString> cells = data.columns[*column].cells;
-            cells.resize(data.rows);
-            const FrequencyCounts counts = count_frequencies(cells);
+            const FrequencyCounts counts = count_frequencies(data.columns[*column].cell_texts(data.rows));
             const QString name = bar_chart_of_counts_name + QStringLiteral(" - ") + data.columns[*column].name;
             DrawnChart drawn = draw_count_bars(data.columns[*column].name, counts.values, 5, 4, settings);
             if (drawn.figure) {

@@ -1,5 +1,6 @@
 #include "cli/batch_run.h"
 
+#include "analysis/column_names.h"
 #include "analysis/dataset.h"
 #include "analysis/frequency_table.h"
 #include "cli/progress_line.h"
@@ -110,15 +111,16 @@ std::vector<QString> data_file_items(const BatchRequest& request)
     }
 }
 
-// The column a --columns or --group item names: a column's letters, else its name (a header, "ستون {letter}", or
-// "{name} ({letter})" for a name that repeats).
-std::size_t named_column(const DataSet& data, const QString& item)
+// The column a --columns, --group or --frequencies item names: a column's name (a header, "ستون {letter}", or
+// "{name} ({letter})" for a name that repeats), with either yeh and kaf, else its letters. A header that is also
+// another column's letters is taken, and a notice says so.
+std::size_t named_column(const DataSet& data, const QString& item, const LineWriter& notice)
 {
-    for (std::size_t c = 0; c < data.columns.size(); ++c)
-        if (data.columns[c].letter == item.toUpper()) return c;
-    for (std::size_t c = 0; c < data.columns.size(); ++c)
-        if (data.columns[c].name == item) return c;
-    throw BatchFailure(exit_usage, QStringLiteral("ستونی به نام «%1» در برگه نیست.").arg(item));
+    const std::optional<NamedColumn> found = find_named_column(data.columns, item);
+    if (!found) throw BatchFailure(exit_usage, QStringLiteral("ستونی به نام «%1» در برگه نیست.").arg(item));
+    if (found->letters_of)
+        notice(header_taken_text(item, data.columns[found->column].letter, data.columns[*found->letters_of].letter));
+    return found->column;
 }
 
 // The sheet the request names (the first without --sheet) as a data set, and the line that says where it came from.
@@ -182,14 +184,14 @@ std::vector<OutputFile> data_set_files(const BatchRequest& request, const PdfMak
         asked.variables = variables;
     } else {
         for (const QString& item : request.columns) {
-            const std::size_t column = named_column(data, item);
+            const std::size_t column = named_column(data, item, notice);
             if (data.columns[column].numbers.empty())
                 throw BatchFailure(
                     exit_input, QStringLiteral("%1: %2").arg(data.columns[column].name, no_numbers_in_column_text()));
             asked.variables.push_back(column);
         }
     }
-    if (!request.group.isEmpty()) asked.group = named_column(data, request.group);
+    if (!request.group.isEmpty()) asked.group = named_column(data, request.group, notice);
     DataSetResults results;
     try {
         results = compute_data_set(data, asked);
@@ -216,11 +218,9 @@ std::vector<OutputFile> frequency_files(const BatchRequest& request, const PdfMa
                                         ResultsTable& table)
 {
     const RequestedSheet sheet = requested_sheet(request, QStringLiteral("--frequencies"), notice);
-    const DataColumn& column = sheet.data.columns[named_column(sheet.data, request.frequencies)];
+    const DataColumn& column = sheet.data.columns[named_column(sheet.data, request.frequencies, notice)];
     // Every row under the header is counted, the column's empty cells past its last one too.
-    std::vector<QString> cells = column.cells;
-    cells.resize(sheet.data.rows);
-    FrequencyTable counted = frequency_table(cells);
+    FrequencyTable counted = frequency_table(column.cell_texts(sheet.data.rows));
     if (!counted.note.isEmpty()) notice(counted.note);
     table = std::move(counted.table);
 

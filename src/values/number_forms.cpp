@@ -128,46 +128,53 @@ QString trim_white_space(QStringView text)
 namespace {
 
 // The commonest texts, plain ASCII numbers such as "-12.5" or "1e3", go straight to the correctly rounding parser
-// once their form is checked here; everything else (other scripts' digits, underscores, words, long texts) takes
-// the general way. Nothing when the text is not of that plain form.
+// once their form is checked (parse_plain_number); everything else (other scripts' digits, underscores, words, long
+// texts) takes the general way. Nothing when the text is not of that plain form.
 std::optional<double> parse_plain_ascii(QStringView text)
 {
     constexpr qsizetype longest = 64;
     if (text.size() > longest) return std::nullopt;
     char ascii[longest];
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    const auto at = [&](qsizetype k) { return k < n ? text[k].unicode() : char16_t(0); };
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k].unicode() >= 0x80) return std::nullopt;
+        ascii[k] = static_cast<char>(text[k].unicode());
+    }
+    return parse_plain_number(std::string_view(ascii, static_cast<std::size_t>(text.size())));
+}
+
+} // namespace
+
+std::optional<double> parse_plain_number(std::string_view text)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    const auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
     const auto digits = [&] {
-        const qsizetype start = i;
-        while (i < n && at(i) >= u'0' && at(i) <= u'9')
+        const std::size_t start = i;
+        while (i < n && at(i) >= '0' && at(i) <= '9')
             ++i;
         return i - start;
     };
-    const bool plus = at(0) == u'+';
-    if (at(0) == u'+' || at(0) == u'-') ++i;
-    qsizetype mantissa_digits = digits();
-    if (at(i) == u'.') {
+    const bool plus = at(0) == '+';
+    if (at(0) == '+' || at(0) == '-') ++i;
+    std::size_t mantissa_digits = digits();
+    if (at(i) == '.') {
         ++i;
         mantissa_digits += digits();
     }
     if (mantissa_digits == 0) return std::nullopt;
-    if (at(i) == u'e' || at(i) == u'E') {
+    if (at(i) == 'e' || at(i) == 'E') {
         ++i;
-        if (at(i) == u'+' || at(i) == u'-') ++i;
+        if (at(i) == '+' || at(i) == '-') ++i;
         if (digits() == 0) return std::nullopt;
     }
     if (i != n) return std::nullopt;
-    for (qsizetype k = 0; k < n; ++k)
-        ascii[k] = static_cast<char>(text[k].unicode());
-    const char* const begin = ascii + (plus ? 1 : 0);
+    const char* const begin = text.data() + (plus ? 1 : 0);
     double value = 0;
-    const auto result = fast_float::from_chars(begin, ascii + n, value);
-    if (result.ec != std::errc() || result.ptr != ascii + n) return std::nullopt;
+    const auto result = fast_float::from_chars(begin, text.data() + n, value);
+    if (result.ec != std::errc() || result.ptr != text.data() + n) return std::nullopt;
     return value;
 }
-
-} // namespace
 
 std::optional<double> parse_value(QStringView text)
 {

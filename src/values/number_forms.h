@@ -25,6 +25,11 @@ QString trim_white_space(QStringView text);
 // Returns nothing when the text does not read.
 std::optional<double> parse_value(QStringView text);
 
+// Reads a plain ASCII number, such as "-12.5", "+3" or "1e3" (an optional sign, digits with at most one point, an
+// optional exponent, nothing around it), as parse_value reads it; nothing for any other text. Much quicker than
+// parse_value for the cells of a large file, which mostly are of that form.
+std::optional<double> parse_plain_number(std::string_view text);
+
 // Reads the answer of the count dialog (no answer when the dialog was cancelled). Magnitudes beyond the
 // range of int64 saturate to the limit of the same sign, so a huge count is still told apart from text
 // that is not a whole number.

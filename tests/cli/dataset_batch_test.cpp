@@ -115,5 +115,66 @@ TEST_F(DataSetBatch, WrongRequestsExitWithTheirStatusAndMessage)
     EXPECT_FALSE(QFile::exists(path("r.docx")));
 }
 
+// Text files as people's programs write them (tests/reports/data/spreadsheets/make_text_fixtures).
+QString text_fixture(const char* name)
+{
+    return QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/") + QLatin1String(name);
+}
+
+TEST_F(DataSetBatch, ExcelsPersianCsvIsReadAsTheUserTypesIt)
+{
+    // Code page 1256: the header "جنسيت" holds the Arabic yeh and is named with the Persian one; the incomes are
+    // saved with thousands separators ("12,500,000", "-1,234.5", quoted); "1,5" and "12,50" are no numbers.
+    const QString csv = text_fixture("excel_persian_cp1256.csv");
+    const ProcessRun run = run_data_analyzer(
+        {"--stats", csv, "--columns", u"درآمد,نمره"_qs, "--group", u"جنسیت"_qs, "--options", "17,20"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out), u"شاخص,گروه,درآمد,نمره\r\n"
+                                          u"تعداد,زن,3,2\r\n"
+                                          u"تعداد,مرد,2,1\r\n"
+                                          u"مجموع,زن,12499765.50,36.50\r\n"
+                                          u"مجموع,مرد,9750850.00,16.00\r\n"_qs);
+    EXPECT_EQ(run.err_text(), u"متن فایل با کدگذاری Windows-1256 خوانده شد.\nنمره: 2 خانهٔ غیرعددی\n"_qs);
+
+    // The kaf typed on an Arabic keyboard is the Persian one too: both "کارمند" count as one value.
+    const ProcessRun counted = run_data_analyzer({"--stats", csv, "--frequencies", u"شغل"_qs});
+    ASSERT_EQ(counted.status, 0) << counted.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(counted.out), u"مقدار,فراوانی,درصد,درصد معتبر,درصد تجمعی\r\n"
+                                              u"بازرگان,1,20.0,20.0,20.0\r\n"
+                                              u"کارمند,2,40.0,40.0,60.0\r\n"
+                                              u"معلم,2,40.0,40.0,100.0\r\n"
+                                              u"جمع,5,100.0,,\r\n"_qs);
+}
+
+TEST_F(DataSetBatch, DamagedUtf8IsRefusedWithItsLine)
+{
+    // UTF-8 with its fourth line in code page 1256: not a file in code page 1256.
+    const RefusedRun cases[] = {
+        {{"--stats", text_fixture("utf8_stray_cp1256.csv"), "--columns", "all"},
+         3,
+         u"خطا در بارگذاری داده‌ها: متن فایل در سطر 4 با کدگذاری UTF-8 خوانا نیست."_qs},
+        {{"--stats", text_fixture("utf8_stray_cp1256.csv"), "--column", "B"},
+         3,
+         u"خطا در بارگذاری داده‌ها: متن فایل در سطر 4 با کدگذاری UTF-8 خوانا نیست."_qs},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(DataSetBatch, AHeaderThatIsAlsoLettersIsTakenAndSaid)
+{
+    // pandas' "C,score,grade": --group C is the column headed "C" (A), not column C ("grade").
+    const QString csv = text_fixture("letter_headers.csv");
+    const QString taken = u"«C» سرستون ستون A است؛ همان ستون گرفته شد، نه ستون C.\n"_qs;
+    const ProcessRun grouped =
+        run_data_analyzer({"--stats", csv, "--columns", "score", "--group", "C", "--options", "1"});
+    ASSERT_EQ(grouped.status, 0) << grouped.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(grouped.out), u"شاخص,گروه,score\r\nمیانگین,x,20.00\r\nمیانگین,y,30.00\r\n"_qs);
+    EXPECT_EQ(grouped.err_text(), taken);
+    const ProcessRun counted = run_data_analyzer({"--stats", csv, "--frequencies", "C"});
+    ASSERT_EQ(counted.status, 0) << counted.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(counted.out).contains(u"\r\nx,2,50.0,50.0,50.0\r\n"_qs)) << counted.out.toStdString();
+    EXPECT_EQ(counted.err_text(), taken);
+}
+
 } // namespace
 } // namespace da

@@ -177,7 +177,7 @@ TEST(DataSet, PastedRangesTakeTheirHeaderAndNamesByTheRules)
         EXPECT_EQ(data.variables(), c.variables);
     }
     const DataSet quoted = data_set_of_pasted_text(cases[4].text);
-    EXPECT_EQ(quoted.columns[0].cells, (std::vector<QString>{u"two\nlines"_qs, u"a\tb"_qs}));
+    EXPECT_EQ(quoted.columns[0].cell_texts(quoted.rows), (std::vector<QString>{u"two\nlines"_qs, u"a\tb"_qs}));
 }
 
 TEST(DataSet, GroupsFollowFirstAppearanceAndRefuseMoreThanAHundred)
