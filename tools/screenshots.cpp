@@ -4,7 +4,7 @@
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
-#include "app/dataset_commands.h"
+#include "app/data_set_commands.h"
 #include "app/prompts.h"
 #include "values/ui/app_theme.h"
 #include "values/ui/entry_model.h"

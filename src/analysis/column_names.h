@@ -4,7 +4,7 @@
 // Code page 1256 has no Persian yeh, so a file Excel saved on Persian Windows may hold the Arabic yeh and kaf where
 // the user types the Persian ones: a name matches with either.
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 
 #include <QString>
 

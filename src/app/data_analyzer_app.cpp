@@ -5,7 +5,7 @@
 #include "app/command_guard.h"
 #include "app/console.h"
 #include "app/data_in_commands.h"
-#include "app/dataset_commands.h"
+#include "app/data_set_commands.h"
 #include "app/file_commands.h"
 #include "app/keyboard_reach.h"
 #include "app/long_work.h"

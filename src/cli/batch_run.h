@@ -3,7 +3,7 @@
 // A batch run: the values read as the load command reads them, the results computed as the analysis window
 // computes them, every output made in memory first and only then written, each file atomically.
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 #include "analysis/frequency_table.h"
 #include "analysis/results.h"
 #include "cli/batch_request.h"

@@ -173,7 +173,7 @@ TEST_F(SheetReaderChildTest, AFailingChildLeavesTheSeveralVariablesWindowsDataSe
     auto* open = find_named<QPushButton>(window, QStringLiteral("open_data_set_file"));
     auto* variables = find_named<QListWidget>(window, QStringLiteral("data_set_variables"));
     ASSERT_TRUE(open && variables);
-    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class.xlsx"));
+    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class.xlsx"));
     open->click();
     const int before = variables->count();
     ASSERT_GT(before, 0);

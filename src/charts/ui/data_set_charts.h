@@ -13,7 +13,7 @@
 // - Histogram and Q-Q Plot: one figure per variable and group, drawn as the one-sample chart and titled "{name}" or
 //   "{name} — {group}".
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 #include "charts/ui/grouped_charts.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // table with its note, and the buttons of its outputs. The window itself and the commands of its buttons belong to
 // the caller.
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 #include "analysis/results.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // --svg, and --frequencies, read back by Python (pandas, openpyxl, python-docx) and pdftotext.
 
 #include "batch_support.h"
-#include "dataset_batch_support.h"
+#include "data_set_batch_support.h"
 
 #include <QDir>
 #include <QFile>

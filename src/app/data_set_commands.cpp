@@ -1,4 +1,4 @@
-#include "app/dataset_commands.h"
+#include "app/data_set_commands.h"
 
 #include "app/app_outputs.h"
 #include "app/command_guard.h"
@@ -11,7 +11,7 @@
 #include "charts/ui/figures.h"
 #include "reports/atomic_file.h"
 #include "reports/data_in.h"
-#include "reports/dataset_source.h"
+#include "reports/data_set_source.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
 #include "reports/report_layout.h"

@@ -1,9 +1,9 @@
 // Times the several-variables window on a workbook of 20 variables x 100,000 rows with a 5-level group in column A.
-// usage: dataset_bench --open FILE       prints "<seconds> <peak MB>": opening the file in the window until its
+// usage: data_set_bench --open FILE       prints "<seconds> <peak MB>": opening the file in the window until its
 //                                        variables are listed
-//        dataset_bench --compute FILE    prints "<seconds>": all twenty-five measures of every variable by group,
+//        data_set_bench --compute FILE    prints "<seconds>": all twenty-five measures of every variable by group,
 //                                        until the table is shown
-//        dataset_bench --charts FILE     prints "<seconds>": Boxplot, Violin Plot and Mean and 95% CI of every
+//        data_set_bench --charts FILE     prints "<seconds>": Boxplot, Violin Plot and Mean and 95% CI of every
 //                                        variable by group drawn in the chart window, until it is idle
 
 #include "app/console.h"

@@ -1,4 +1,4 @@
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 
 #include "values/number_forms.h"
 #include "values/paste_pieces.h"

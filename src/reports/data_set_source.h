@@ -3,7 +3,7 @@
 // Where a data set comes from: a sheet of a spreadsheet or delimited-text file, read through the import with every
 // cell's text, or a range pasted from a spreadsheet (rows of tab-separated cells).
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 #include "reports/spreadsheet_import.h"
 
 #include <QString>

@@ -83,5 +83,5 @@ for variable in ["قد", "وزن"]:
         for key, value in figures.items():
             lines.append("%s\t%s\t%s\t%r" % (variable, sex, key, value))
 with open(os.path.join(here, "class_expected.txt"), "w", encoding="utf-8") as f:
-    f.write("# variable, group (empty: no split), measure, value; made by make_dataset_fixture.py\n")
+    f.write("# variable, group (empty: no split), measure, value; made by make_data_set_fixture.py\n")
     f.write("\n".join(lines) + "\n")

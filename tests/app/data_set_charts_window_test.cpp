@@ -2,12 +2,12 @@
 // ticked variables by group, the bar chart of counts, the frequency table through the table's outputs, and the
 // charts after the table in the window's report.
 
-#include "dataset_window_support.h"
+#include "data_set_window_support.h"
 #include "support/app_fixture.h"
 #include "support/docx_reader.h"
 #include "support/run_client.h"
 
-#include "app/dataset_commands.h"
+#include "app/data_set_commands.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -30,7 +30,7 @@ namespace da::testing {
 namespace {
 
 // pandas' and scipy's figures of each variable and group of the class workbook.
-const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class_expected.txt");
+const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class_expected.txt");
 
 // The fixture's figures by variable, group and measure.
 std::map<std::tuple<QString, QString, QString>, QString> expected_figures()

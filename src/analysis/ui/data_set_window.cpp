@@ -1,4 +1,4 @@
-#include "analysis/ui/dataset_window.h"
+#include "analysis/ui/data_set_window.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>

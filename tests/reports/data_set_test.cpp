@@ -1,6 +1,6 @@
-#include "reports/dataset_source.h"
+#include "reports/data_set_source.h"
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 #include "values/number_forms.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@ namespace {
 
 QString data_file(const char* name)
 {
-    return QStringLiteral(DA_TEST_DATA_DIR "/dataset/") + QString::fromUtf8(name);
+    return QStringLiteral(DA_TEST_DATA_DIR "/data_set/") + QString::fromUtf8(name);
 }
 
 AnalysisOptions all_options()
@@ -34,7 +34,7 @@ std::vector<QString> names_of(const DataSet& data)
     return names;
 }
 
-// The figures make_dataset_fixture.py wrote: (variable, group, measure) to the value's text.
+// The figures make_data_set_fixture.py wrote: (variable, group, measure) to the value's text.
 std::map<std::tuple<QString, QString, QString>, QString> expected_figures()
 {
     QFile file(data_file("class_expected.txt"));

@@ -6,10 +6,10 @@
 
 #include "app/secondary_window.h"
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 #include "analysis/frequency_table.h"
 #include "analysis/results.h"
-#include "analysis/ui/dataset_window.h"
+#include "analysis/ui/data_set_window.h"
 #include "charts/ui/data_set_chart_window.h"
 
 #include <QPointer>

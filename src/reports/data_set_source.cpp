@@ -1,4 +1,4 @@
-#include "reports/dataset_source.h"
+#include "reports/data_set_source.h"
 
 #include "reports/sheet_reader_process.h"
 #include "values/progress.h"

@@ -2,7 +2,7 @@
 // the files, read back by Python's csv module, openpyxl, python-docx and pdftotext.
 
 #include "batch_support.h"
-#include "dataset_batch_support.h"
+#include "data_set_batch_support.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -22,7 +22,7 @@ using test::class_workbook;
 using test::expect_refused;
 using test::RefusedRun;
 // pandas' and scipy's figures of each variable and group of the class workbook.
-const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/dataset/class_expected.txt");
+const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class_expected.txt");
 
 using DataSetBatch = test::DataSetBatchFixture;
 

@@ -1,7 +1,7 @@
 // The several-variables window driven through its widgets: data in from a file, the column window, a drop and the
 // clipboard; variables, grouping and measures; the table and its outputs; the values sent to the main grid.
 
-#include "dataset_window_support.h"
+#include "data_set_window_support.h"
 #include "support/app_fixture.h"
 #include "support/docx_reader.h"
 #include "support/run_client.h"
@@ -101,7 +101,7 @@ TEST_F(DataSetWindowTest, ClassWorkbookByGroupFillsTheTableAndLeavesTheGridAlone
     find_named<QCheckBox>(window(), u"تعداد"_qs)->setChecked(true);
     part<QPushButton>("compute_data_set")->click();
     EXPECT_EQ(heading(), (QStringList{u"شاخص"_qs, u"گروه"_qs, u"قد"_qs, u"وزن"_qs}));
-    // pandas' figures (make_dataset_fixture.py), to the table's two decimals.
+    // pandas' figures (make_data_set_fixture.py), to the table's two decimals.
     EXPECT_EQ((QStringList{cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}),
               (QStringList{u"میانگین"_qs, u"پسر"_qs, "170.61", "65.65"}));
     EXPECT_EQ((QStringList{cell(3, 0), cell(3, 1), cell(3, 2), cell(3, 3)}),
