@@ -3,6 +3,7 @@
 #include "reports/atomic_file.h"
 #include "values/number_forms.h"
 #include "values/paste_pieces.h"
+#include "values/persian_letters.h"
 #include "values/progress.h"
 #include "values/text_pool.h"
 
@@ -785,10 +786,12 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
             if (cell.row < fill.next_row) continue;
             const auto text = [&] { return text_of(book, cell); };
             const bool is_text = cell.kind == RawCell::Kind::Text;
-            if (form == ImportedItems::Cells)
+            // A number cell gives its value alone; its text would be the value's round-trip text.
+            if (form == ImportedItems::Cells && cell.kind == RawCell::Kind::Number)
+                fill_cell(column, fill, table_cells, cell.row, false, true, QString(), cell.number);
+            else if (form == ImportedItems::Cells)
                 fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(),
-                          pooled_text_of(book, cell, texts),
-                          cell.kind == RawCell::Kind::Number ? cell.number : std::numeric_limits<double>::quiet_NaN());
+                          pooled_text_of(book, cell, texts));
             else if (form == ImportedItems::Texts)
                 fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
             else
@@ -800,15 +803,64 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form, const 
     return result;
 }
 
+// The most characters of a number whose thousands are grouped: more than a double's digits can tell apart.
+constexpr std::size_t longest_grouped_number = 64;
+
+// A number whose thousands are grouped by commas, as Excel saves a number it shows so: a sign, one to three digits,
+// then groups of a comma and three digits, and a fraction ("12,500,000", "-1,234.5"). Nothing for any other text:
+// "1,5", "12,50" and "1,2345" are no numbers.
+std::optional<double> grouped_number(std::string_view text)
+{
+    if (text.size() > longest_grouped_number) return std::nullopt;
+    std::size_t i = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    const std::size_t lead = digits();
+    if (lead == 0 || lead > 3) return std::nullopt;
+    std::size_t groups = 0;
+    while (i < text.size() && text[i] == ',') {
+        ++i;
+        if (digits() != 3) return std::nullopt;
+        ++groups;
+    }
+    if (groups == 0) return std::nullopt;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    char plain[longest_grouped_number];
+    std::size_t size = 0;
+    for (char c : text)
+        if (c != ',') plain[size++] = c;
+    return parse_plain_number(std::string_view(plain, size));
+}
+
+// The text without its commas.
+std::string without_commas(std::string_view text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    for (char c : text)
+        if (c != ',') plain += c;
+    return plain;
+}
+
 // Rows of delimited text into the columns of one sheet, from libcsv's callbacks, cell by cell as they come. libcsv
 // is C: nothing may be thrown through it, so a failure is kept and thrown again once the parser has handed the
 // bytes back.
 class DelimitedRows
 {
 public:
+    // `grouped_thousands`: whether a number may have its thousands grouped by commas.
     DelimitedRows(ImportedSheet& sheet, ImportedItems form, Progress* progress, std::size_t lines,
-                  double expected_cells)
-        : sheet_(sheet), form_(form), progress_(progress), lines_(lines), expected_cells_(expected_cells)
+                  double expected_cells, bool grouped_thousands)
+        : sheet_(sheet), form_(form), progress_(progress), lines_(lines), expected_cells_(expected_cells),
+          grouped_thousands_(grouped_thousands)
     {
     }
 
@@ -862,20 +914,44 @@ private:
             }
             fills_.emplace_back();
         }
-        // Latin-1 is UTF-8 for ASCII, and much quicker to decode; the Arabic separators are not ASCII.
+        ImportedColumn& column = sheet_.columns[column_];
+        ColumnFill& fill = fills_[column_];
+        // Latin-1 is UTF-8 for ASCII, and much quicker to decode; the Arabic separators are not ASCII. Most cells of
+        // a large file are plain numbers, read from their bytes without a text of their own.
         const bool ascii = is_ascii_text(bytes);
+        if (ascii) {
+            std::optional<double> number = parse_plain_number(bytes);
+            bool grouped = false;
+            if (!number && grouped_thousands_) {
+                number = grouped_number(bytes);
+                grouped = number.has_value();
+            }
+            if (number && std::isfinite(*number)) {
+                const auto text_of_cell = [&] { return texts_.ascii(bytes); };
+                // The first row's number keeps its text, which names its column when the row is a header.
+                if (form_ == ImportedItems::Cells)
+                    fill_cell(column, fill, table_cells_, row_, true, true, row_ == 0 ? text_of_cell() : QString(),
+                              *number);
+                else if (form_ == ImportedItems::Values)
+                    fill_column(column, fill, row_, true, number, text_of_cell);
+                else
+                    fill_column(column, fill, row_, true,
+                                std::optional<QString>(grouped ? texts_.ascii(without_commas(bytes)) : text_of_cell()),
+                                text_of_cell);
+                return;
+            }
+        }
         QString text =
             ascii ? texts_.ascii(bytes) : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        ImportedColumn& column = sheet_.columns[column_];
         const auto text_of_cell = [&text] { return text; };
         if (form_ == ImportedItems::Cells) {
             const bool reads =
                 ascii ? finite_value(text).has_value() : finite_value(convert_arabic_separators(text)).has_value();
-            fill_cell(column, fills_[column_], table_cells_, row_, true, reads, std::move(text));
+            fill_cell(column, fill, table_cells_, row_, true, reads, std::move(text));
             return;
         }
         if (form_ == ImportedItems::Values) {
-            fill_column(column, fills_[column_], row_, true,
+            fill_column(column, fill, row_, true,
                         ascii ? finite_value(text) : finite_value(convert_arabic_separators(text)), text_of_cell);
             return;
         }
@@ -885,7 +961,7 @@ private:
         } else if (const QString converted = convert_arabic_separators(text); finite_value(converted)) {
             item = texts_.copy(converted);
         }
-        fill_column(column, fills_[column_], row_, true, std::move(item), text_of_cell);
+        fill_column(column, fill, row_, true, std::move(item), text_of_cell);
     }
 
     // Every line end outside quotes is reported, so that a blank line is a row too; the LF of a CR LF is no line
@@ -913,6 +989,7 @@ private:
     std::uint32_t column_ = 0;
     bool in_row_ = false;
     int previous_terminator_ = 0;
+    bool grouped_thousands_;
 };
 
 int no_white_space(unsigned char)
@@ -920,44 +997,59 @@ int no_white_space(unsigned char)
     return 0; // cells keep their spaces, as the grid's reading trims them itself
 }
 
-// The 1-based line of the first byte that is not UTF-8, or 0 when all are.
-qsizetype first_invalid_utf8_line(QByteArrayView bytes)
+bool is_ascii(QByteArrayView bytes)
 {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// How far a text is UTF-8: the 1-based line of the first byte that is not (0 when all are), and whether a line
+// that holds other than ASCII is UTF-8 throughout.
+struct Utf8Lines
+{
+    qsizetype first_invalid = 0;
+    bool valid_beyond_ascii = false;
+};
+
+Utf8Lines check_utf8_lines(QByteArrayView bytes)
+{
+    std::vector<QChar> scratch;
+    const auto decodes = [&scratch](QByteArrayView part) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        scratch.resize(static_cast<std::size_t>(part.size()) + 1);
+        decoder.appendToBuffer(scratch.data(), part);
+        return !decoder.hasError();
+    };
     // Whole blocks of lines are decoded at once; only a block that fails is looked at line by line.
     constexpr qsizetype block = 1 << 20;
+    Utf8Lines found;
     qsizetype line = 1;
     qsizetype start = 0;
-    while (start < bytes.size()) {
+    while (start < bytes.size() && !(found.first_invalid != 0 && found.valid_beyond_ascii)) {
         qsizetype end = std::min(bytes.size(), start + block);
         if (end < bytes.size()) {
             const qsizetype nl = bytes.indexOf('\n', end);
             end = nl < 0 ? bytes.size() : nl + 1;
         }
         const QByteArrayView part = bytes.sliced(start, end - start);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString scratch = decoder.decode(part);
-        if (decoder.hasError()) {
-            qsizetype line_start = 0;
-            while (line_start < part.size()) {
-                qsizetype nl = part.indexOf('\n', line_start);
-                const qsizetype line_end = nl < 0 ? part.size() : nl + 1;
-                QStringDecoder one(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                scratch = one.decode(part.sliced(line_start, line_end - line_start));
-                if (one.hasError()) return line;
-                ++line;
-                line_start = line_end;
-            }
-            return line;
-        }
-        line += part.count('\n');
         start = end;
+        if (decodes(part)) {
+            found.valid_beyond_ascii = found.valid_beyond_ascii || !is_ascii(part);
+            line += part.count('\n');
+            continue;
+        }
+        for (qsizetype line_start = 0; line_start < part.size(); ++line) {
+            const qsizetype nl = part.indexOf('\n', line_start);
+            const qsizetype line_end = nl < 0 ? part.size() : nl + 1;
+            const QByteArrayView text = part.sliced(line_start, line_end - line_start);
+            line_start = line_end;
+            if (is_ascii(text)) continue;
+            if (decodes(text))
+                found.valid_beyond_ascii = true;
+            else if (found.first_invalid == 0)
+                found.first_invalid = line;
+        }
     }
-    return 0;
-}
-
-bool is_ascii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return found;
 }
 
 // The text of a delimited file as UTF-8: UTF-8 as it is (a byte-order mark skipped), UTF-16 of either byte order
@@ -982,14 +1074,15 @@ DecodedText decode_delimited_text(const QByteArray& bytes)
     const bool marked_utf8 = text.startsWith("\xEF\xBB\xBF");
     if (marked_utf8) text = text.sliced(3);
     if (is_ascii(text)) return {marked_utf8 ? text.toByteArray() : bytes, false};
-    const qsizetype invalid_line = first_invalid_utf8_line(text);
-    if (invalid_line == 0) return {marked_utf8 ? text.toByteArray() : bytes, false};
-    // A byte-order mark says the text is UTF-8: such a file is damaged rather than in another code page.
+    const Utf8Lines utf8 = check_utf8_lines(text);
+    if (utf8.first_invalid == 0) return {marked_utf8 ? text.toByteArray() : bytes, false};
+    // A byte-order mark says the text is UTF-8, and so does a line of UTF-8 beyond ASCII (code page 1256 makes
+    // no such line of Persian words): such a file is damaged rather than in another code page.
     QStringDecoder windows_1256("windows-1256", QStringDecoder::Flag::Stateless);
-    if (marked_utf8 || !windows_1256.isValid())
-        refuse(QStringLiteral("متن فایل در سطر %1 با کدگذاری UTF-8 خوانا نیست.").arg(invalid_line));
-    const QString decoded = windows_1256.decode(text);
-    return {decoded.toUtf8(), true};
+    if (marked_utf8 || utf8.valid_beyond_ascii || !windows_1256.isValid())
+        refuse(QStringLiteral("متن فایل در سطر %1 با کدگذاری UTF-8 خوانا نیست.").arg(utf8.first_invalid));
+    // The code page has no Persian yeh: its files hold the Arabic yeh (and kaf) for the Persian letters.
+    return {with_persian_letters(windows_1256.decode(text)).toUtf8(), true};
 }
 
 char choose_delimiter(QByteArrayView bytes)
@@ -1770,11 +1863,14 @@ std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QS
     ImportedSheet& sheet = sheets.front();
     sheet.name = name;
     const auto lines = static_cast<std::size_t>(std::max(text.count('\n'), text.count('\r'))) + 1;
-    DelimitedRows rows(sheet, form, progress, lines, std::max(1.0, static_cast<double>(text.size()) / 8));
+    const char chosen = delimiter != 0 ? delimiter : choose_delimiter(text);
+    // Where ";" divides the fields, "," is the decimal separator: "1,234" there is no thousand.
+    DelimitedRows rows(sheet, form, progress, lines, std::max(1.0, static_cast<double>(text.size()) / 8),
+                       chosen != ';');
     csv_parser parser;
     if (csv_init(&parser, CSV_REPALL_NL) != 0) throw std::bad_alloc();
     const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freeing(&parser, csv_free);
-    csv_set_delim(&parser, static_cast<unsigned char>(delimiter != 0 ? delimiter : choose_delimiter(text)));
+    csv_set_delim(&parser, static_cast<unsigned char>(chosen));
     csv_set_quote(&parser, '"');
     csv_set_space_func(&parser, no_white_space);
     // The bytes go in pieces, so that a failure in a row (too many cells, a cancel) ends the reading soon after.

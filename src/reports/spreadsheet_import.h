@@ -40,11 +40,12 @@ struct ImportedColumn
     std::vector<QString> items;      // the cells that read as values, in row order, as entry texts
     std::vector<double> values;      // the same cells' values instead, when the file was read for its values
     // Every cell's text instead, when the file was read for its cells: from the row under the header (the first
-    // row when there is none) to the column's last cell, blank for an empty cell and for one that is neither a
-    // number nor a text (an error, a boolean, a date, a formula without a value).
+    // row when there is none) to the column's last cell, blank for an empty cell, for one that is neither a
+    // number nor a text (an error, a boolean, a date, a formula without a value) and for a number given in
+    // cell_numbers.
     std::vector<QString> cells;
-    // Alongside the cells of a workbook, each number cell's value (which its text reads back as) and NaN for every
-    // other cell, whose text is to be read; empty when not given.
+    // Alongside the cells, each number's value where it is known (a workbook's number cell, a plain number of a
+    // text file) and NaN for every other cell, whose text is to be read; empty when none is known.
     std::vector<double> cell_numbers;
     std::size_t left_out = 0; // empty cells and texts that do not read, up to the column's last cell
     std::size_t blank = 0;    // of those, the empty cells (and cells of white space only)
@@ -90,8 +91,12 @@ std::vector<ImportedSheet> read_workbook(const QByteArray& bytes, Progress* prog
 
 // Delimited text as one sheet named `name`, with any line ends (LF, CR LF, CR) and fields quoted with '"' (doubled
 // inside, line breaks allowed). The text is UTF-8 when its bytes are (a byte-order mark is skipped), UTF-16 when it
-// begins with that byte-order mark (either order), otherwise code page 1256, which the sheet's notice then says;
-// UTF-8 marked as such that does not decode is refused. The delimiter is a tab when the first line holds one, else
+// begins with that byte-order mark (either order), otherwise code page 1256, which the sheet's notice then says,
+// with its Arabic yeh and kaf read as the Persian letters. Text that is UTF-8 in part (marked as such, or with a
+// line of UTF-8 beyond ASCII) is damaged and refused with the first line that does not decode. Unless ";" is the
+// delimiter (where "," is the decimal point), a number may have its thousands grouped by commas ("12,500,000",
+// "-1,234.5"); the entry text of such a cell is the number without them. The delimiter is a tab when the first line
+// holds one, else
 // ";" when the first line holds more semicolons than commas, else ","; a `delimiter` given is taken instead.
 std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name,
                                                Progress* progress = nullptr, ImportedItems form = ImportedItems::Texts,

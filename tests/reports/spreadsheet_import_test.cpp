@@ -1,6 +1,7 @@
 #include "reports/spreadsheet_import.h"
 
 #include "reports/atomic_file.h"
+#include "values/number_forms.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -25,6 +29,19 @@ QString fixture(const char* name)
 QStringList items_of(const ImportedColumn& column)
 {
     return QStringList(column.items.begin(), column.items.end());
+}
+
+// The cells of a column read for its cells as a table shows them: a number given without its text in round-trip
+// form, every other cell its text.
+QStringList shown_cells(const ImportedColumn& column)
+{
+    QStringList shown;
+    for (std::size_t row = 0; row < column.cells.size(); ++row) {
+        const bool number = row < column.cell_numbers.size() && !std::isnan(column.cell_numbers[row]);
+        shown << (number && column.cells[row].isEmpty() ? format_round_trip(column.cell_numbers[row])
+                                                        : column.cells[row]);
+    }
+    return shown;
 }
 
 TEST(SpreadsheetImport, OneColumnWorkbookGivesRoundTripTextsAndCachedFormulaValues)
@@ -103,10 +120,8 @@ TEST(SpreadsheetImport, WriteOnlyWorkbooksKeepEveryTextAndNumber)
         ASSERT_EQ(sheets[s].columns.size(), 2u);
         EXPECT_EQ(sheets[s].columns[0].header, u"گروه"_qs);
         EXPECT_EQ(sheets[s].columns[1].header, QStringLiteral("x"));
-        EXPECT_EQ(QStringList(sheets[s].columns[0].cells.begin(), sheets[s].columns[0].cells.end()),
-                  expected[s].groups);
-        EXPECT_EQ(QStringList(sheets[s].columns[1].cells.begin(), sheets[s].columns[1].cells.end()),
-                  expected[s].values);
+        EXPECT_EQ(shown_cells(sheets[s].columns[0]), expected[s].groups);
+        EXPECT_EQ(shown_cells(sheets[s].columns[1]), expected[s].values);
         EXPECT_EQ(sheets[s].columns[1].left_out, 0u);
     }
 }
@@ -210,46 +225,44 @@ TEST(SpreadsheetImport, TextFilesAsExcelWritesThem)
 {
     // The same table in Excel's "CSV" (code page 1256), "Unicode Text" (UTF-16 with tabs) and "CSV UTF-8", and in
     // big-endian UTF-16: CR LF line ends, quoted fields holding the delimiter, doubled quotes and a line break.
-    // Code page 1256 has no Persian yeh, so its texts hold the Arabic one.
+    // Code page 1256 has no Persian yeh, so its texts hold the Arabic one, which reads as the Persian one.
     const QString windows_1256 = QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.");
     const struct
     {
         const char* name;
-        bool arabic_yeh;
+        bool windows_1256;
     } cases[] = {
         {"excel_cp1256.csv", true}, {"excel_unicode.txt", false}, {"excel_utf8.csv", false}, {"utf16_be.txt", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto yeh = [&c](QString text) { return c.arabic_yeh ? text.replace(u'ی', u'ي') : text; };
         const auto sheets = read_spreadsheet_file(fixture(c.name));
         ASSERT_EQ(sheets.size(), 1u);
-        EXPECT_EQ(sheets[0].notice, c.arabic_yeh ? windows_1256 : QString());
+        EXPECT_EQ(sheets[0].notice, c.windows_1256 ? windows_1256 : QString());
         ASSERT_EQ(sheets[0].columns.size(), 3u);
         const auto& columns = sheets[0].columns;
         EXPECT_EQ(columns[0].header, QStringLiteral("نام"));
         EXPECT_EQ(columns[1].header, QStringLiteral("نمره"));
         EXPECT_EQ(items_of(columns[1]), (QStringList{"12", "17.5", "-3", "1e3"}));
         EXPECT_EQ(columns[1].left_out, 1u);
-        EXPECT_EQ(columns[2].header, yeh(QStringLiteral("یادداشت")));
+        EXPECT_EQ(columns[2].header, QStringLiteral("یادداشت"));
         EXPECT_EQ(QStringList(columns[2].first_rows.begin(), columns[2].first_rows.end()),
-                  (QStringList{yeh(u"خوب, دقیق"_qs), u"گفت \"بله\""_qs, u"دو\r\nخط"_qs, yeh(u"خالی"_qs)}));
+                  (QStringList{u"خوب, دقیق"_qs, u"گفت \"بله\""_qs, u"دو\r\nخط"_qs, u"خالی"_qs}));
         EXPECT_EQ(columns[2].left_out, 4u);
     }
 }
 
 TEST(SpreadsheetImport, ReadForItsCellsEveryRowKeepsItsText)
 {
-    // Rows stay together: a blank cell is a blank text, a text that reads is kept as written, a number cell is its
-    // round-trip text; a date, a boolean and an error are blank. Each column ends at its own last cell.
+    // Rows stay together: a blank cell is a blank text, a text that reads is kept as written, a number cell and a
+    // plain number of a text file are their values alone; a date, a boolean and an error are blank. Each column ends
+    // at its own last cell.
     const auto text = [](std::initializer_list<const char16_t*> cells) {
         QStringList list;
         for (const char16_t* cell : cells)
             list << QString::fromUtf16(cell);
         return list;
     };
-    const auto cells_of = [](const ImportedColumn& column) {
-        return QStringList(column.cells.begin(), column.cells.end());
-    };
+    const auto cells_of = [](const ImportedColumn& column) { return shown_cells(column); };
     for (const char* name : {"two_sheets.xlsx", "two_sheets.ods", "two_sheets_openpyxl.xlsx"}) {
         SCOPED_TRACE(name);
         const auto sheets = read_spreadsheet_file(fixture(name), nullptr, ImportedItems::Cells);
@@ -268,7 +281,10 @@ TEST(SpreadsheetImport, ReadForItsCellsEveryRowKeepsItsText)
     const auto& columns = excel[0].columns;
     ASSERT_EQ(columns.size(), 3u);
     EXPECT_EQ(cells_of(columns[0]), text({u"علی", u"رضا", u"مینا", u"سارا"}));
-    EXPECT_EQ(cells_of(columns[1]), text({u"12", u"17.5", u"-3", u"", u"1e3"}));
+    EXPECT_EQ(cells_of(columns[1]), text({u"12.0", u"17.5", u"-3.0", u"", u"1000.0"}));
+    EXPECT_TRUE(std::all_of(columns[1].cells.begin(), columns[1].cells.end(), [](const QString& t) {
+        return t.isEmpty();
+    })) << "a number keeps no text";
     EXPECT_EQ(cells_of(columns[2]), text({u"خوب, دقیق", u"گفت \"بله\"", u"دو\r\nخط", u"خالی"}));
     const auto dates = read_spreadsheet_file(fixture("libreoffice_cells.xlsx"), nullptr, ImportedItems::Cells);
     const QStringList shown = cells_of(dates[0].columns[0]);
@@ -294,6 +310,103 @@ TEST(SpreadsheetImport, TextFilesReadWhateverTheirLineEnds)
     EXPECT_EQ(items_of(invalid[0].columns[0]), (QStringList{"1", "2", "4"}));
     EXPECT_EQ(invalid[0].columns[0].first_rows[2], u"3ے"_qs);
     EXPECT_FALSE(invalid[0].notice.isEmpty());
+}
+
+TEST(SpreadsheetImport, NumbersWithTheirThousandsGroupedReadInTextFiles)
+{
+    // Excel saves a number shown with thousands separators as shown, quoted when "," is the delimiter. Only groups
+    // of three after one to three digits are thousands.
+    const struct
+    {
+        const char* field;
+        std::optional<double> value;
+        const char* item; // the entry text
+    } cases[] = {
+        {"\"12,500,000\"", 12'500'000, "12500000"},
+        {"\"-1,234.5\"", -1234.5, "-1234.5"},
+        {"\"+1,000\"", 1000, "+1000"},
+        {"\"999,999,999,999.125\"", 999'999'999'999.125, "999999999999.125"},
+        {"\"1,5\"", std::nullopt, nullptr},
+        {"\"12,50\"", std::nullopt, nullptr},
+        {"\"1,2345\"", std::nullopt, nullptr},
+        {"\"1234,567\"", std::nullopt, nullptr},
+        {"\",123\"", std::nullopt, nullptr},
+        {"\"1,234.\"", std::nullopt, nullptr},
+        {"\"1,234e3\"", std::nullopt, nullptr},
+        {"\" 1,234\"", std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QByteArray bytes = QByteArray("h\r\n") + c.field + "\r\n";
+        const auto texts = read_delimited_text(bytes, "t");
+        const auto values = read_delimited_text(bytes, "t", nullptr, ImportedItems::Values);
+        const auto cells = read_delimited_text(bytes, "t", nullptr, ImportedItems::Cells);
+        const ImportedColumn& column = cells[0].columns[0];
+        ASSERT_EQ(column.cells.size(), 1u);
+        if (c.value) {
+            EXPECT_EQ(items_of(texts[0].columns[0]), QStringList{QString::fromLatin1(c.item)});
+            EXPECT_EQ(values[0].columns[0].values, std::vector<double>{*c.value});
+            ASSERT_EQ(column.cell_numbers.size(), 1u);
+            EXPECT_EQ(column.cell_numbers[0], *c.value);
+            EXPECT_EQ(column.left_out, 0u);
+        } else {
+            EXPECT_EQ(texts[0].columns[0].count(), 0u);
+            EXPECT_EQ(values[0].columns[0].left_out, 1u);
+            EXPECT_TRUE(column.cell_numbers.empty() || std::isnan(column.cell_numbers[0]));
+            EXPECT_EQ(column.left_out, 1u);
+        }
+        // The preview shows the field as written.
+        EXPECT_EQ(texts[0].columns[0].first_rows.at(0), QString::fromLatin1(c.field).remove(u'"'));
+    }
+    // Where ";" is the delimiter, "," is the decimal point: "1,234" is no thousand there.
+    const auto semicolons = read_delimited_text("a;b\r\n\"1,234\";2\r\n", "t");
+    EXPECT_EQ(semicolons[0].columns[0].count(), 0u);
+    EXPECT_EQ(items_of(semicolons[0].columns[1]), QStringList{"2"});
+}
+
+TEST(SpreadsheetImport, PersianWindowsTextReadsWithPersianLettersAndDamagedUtf8IsRefused)
+{
+    // make_text_fixtures: Excel's "CSV" in code page 1256, with the Arabic yeh in "جنسيت" and an Arabic kaf in
+    // one "كارمند"; "بازرگان" holds a byte pair that is UTF-8 by chance, which does not make the file UTF-8.
+    const auto persian = read_spreadsheet_file(fixture("excel_persian_cp1256.csv"), nullptr, ImportedItems::Cells);
+    EXPECT_EQ(persian[0].notice, QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد."));
+    const auto& columns = persian[0].columns;
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[0].header, u"جنسیت"_qs);
+    EXPECT_EQ(shown_cells(columns[1]), (QStringList{"12500000.0", "9750000.0", "-1234.5", "850.0", "1000.0"}));
+    EXPECT_EQ(shown_cells(columns[2]), (QStringList{"17.0", "1,5", "12,50", "16.0", "19.5"}));
+    EXPECT_EQ(shown_cells(columns[3]),
+              (QStringList{u"کارمند"_qs, u"معلم"_qs, u"کارمند"_qs, u"بازرگان"_qs, u"معلم"_qs}));
+
+    // UTF-8 that a program writing code page 1256 added a line to; a byte-order mark says UTF-8 as well. Bytes that
+    // are no UTF-8 at all still read as code page 1256.
+    const struct
+    {
+        const char* name;
+        int line;
+    } damaged[] = {{"utf8_stray_cp1256.csv", 4}, {"bom_invalid_utf8.csv", 3}};
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        try {
+            read_spreadsheet_file(fixture(c.name));
+            ADD_FAILURE() << "read";
+        } catch (const SpreadsheetError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      QStringLiteral("متن فایل در سطر %1 با کدگذاری UTF-8 خوانا نیست.").arg(c.line));
+        }
+    }
+    // The stray line far down a long file is found too, past the first block of lines.
+    QByteArray lines = QByteArray("گروه,مقدار\n");
+    for (int i = 0; i < 200'000; ++i)
+        lines += "گروه" + QByteArray::number(i % 5) + ',' + QByteArray::number(i) + '\n';
+    lines += "\x90\xd1\xe6\xe5,1\n";
+    try {
+        read_delimited_text(lines, "t");
+        ADD_FAILURE() << "read";
+    } catch (const SpreadsheetError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("متن فایل در سطر 200002 با کدگذاری UTF-8 خوانا نیست."));
+    }
 }
 
 #ifndef Q_OS_WIN
