@@ -21,6 +21,7 @@ using da::format_fixed2;
 using da::format_round_trip;
 using da::format_value_list;
 using da::parse_count;
+using da::parse_plain_number;
 using da::parse_value;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -204,6 +205,37 @@ TEST(ParseValue, DoesNotReadFurtherTexts)
     lone.append(QChar(0xD835));
     EXPECT_FALSE(parse_value(lone).has_value());
     EXPECT_FALSE(parse_value(QString(QChar(0xDFCF))).has_value());
+}
+
+TEST(ParseValue, PlainNumbersReadFromTheirBytesAsFromTheirText)
+{
+    // The plain forms read from bytes as parse_value reads them; every other text gives nothing, for the general
+    // way to read it.
+    const struct
+    {
+        const char* text;
+        bool plain;
+    } cases[] = {
+        {"42", true},     {"-2.5", true},
+        {"+.5", true},    {"5.", true},
+        {"00.5", true},   {"1e5", true},
+        {"1E-3", true},   {"-0", true},
+        {"1e999", true},  {"0.1000000000000000055511151231257827", true},
+        {"1_000", false}, {" 7", false},
+        {"7 ", false},    {"inf", false},
+        {"nan", false},   {"", false},
+        {".", false},     {"e5", false},
+        {"1e", false},    {"1e+", false},
+        {"--1", false},   {"1.2.3", false},
+        {"1,5", false},   {"0x10", false},
+        {"1d5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto plain = parse_plain_number(c.text);
+        ASSERT_EQ(plain.has_value(), c.plain);
+        if (plain) EXPECT_TRUE(same_double(*plain, *parse_value(QString::fromLatin1(c.text))));
+    }
 }
 
 TEST(ParseValue, ArabicDecimalSeparatorDoesNotReadButThePointDoes)
