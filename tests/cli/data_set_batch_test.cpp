@@ -22,7 +22,7 @@ using test::class_workbook;
 using test::expect_refused;
 using test::RefusedRun;
 // pandas' and scipy's figures of each variable and group of the class workbook.
-const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class_expected.txt");
+const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/import/data/data_set/class_expected.txt");
 
 using DataSetBatch = test::DataSetBatchFixture;
 

@@ -1,8 +1,6 @@
 #pragma once
 
-// Numbers from spreadsheet files: Office Open XML workbooks (.xlsx) and OpenDocument spreadsheets (.ods), read
-// through liborcus, and delimited text (.csv, .tsv, .txt), read through libcsv. Each sheet is read into its columns; a
-// column gives the texts that loading puts into the value entries.
+// What the import gives: the sheets of a file, each with its columns, and the bounds every file is held to.
 //
 // Bounds, so that a hostile file is refused before it costs much memory: a workbook whose parts would inflate to
 // more than max_inflated_bytes, a delimited text file larger than max_text_file_bytes, and a file with more than
@@ -17,8 +15,6 @@
 #include <vector>
 
 namespace da {
-
-class Progress;
 
 inline constexpr std::int64_t max_inflated_bytes = 1024LL * 1024 * 1024;
 inline constexpr std::int64_t max_shared_strings_bytes = 256LL * 1024 * 1024;
@@ -64,38 +60,6 @@ struct ImportedSheet
     QString notice; // how the file's text was read, for the user (the code page it was decoded from); often empty
     std::vector<ImportedColumn> columns; // A up to the last column that holds a cell
 };
-
-// True when the file is read as a spreadsheet: by content a zip archive or an OLE compound file (an encrypted
-// workbook), otherwise by the name's extension (.xlsx, .ods, .csv, .tsv, .txt). Every other file is a data file.
-// Only a regular file is opened to look at its content; for any other path the name decides, and the reading then
-// refuses it. Opens the file: call it where reading may take its time (not on the GUI thread).
-bool is_spreadsheet_file(const QString& path);
-
-// Whether the name alone says spreadsheet (.xlsx, .ods, .csv, .tsv, .txt); no file is opened.
-bool has_spreadsheet_extension(const QString& path);
-
-// Every sheet of the file. Numeric cells give their value in round-trip text, formula cells their cached value,
-// text cells (shared or inline strings) whose text reads as a value (after the Arabic separator conversion) that
-// text. A formula without a cached value, an error value, a boolean and a number shown as a date or time are no
-// values: they are left out and counted. FileError when the
-// file cannot be read, SpreadsheetError when it is not a readable spreadsheet. With a token, it is checked every few
-// thousand cells (Cancelled when it was cancelled).
-std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress = nullptr,
-                                                 ImportedItems form = ImportedItems::Texts);
-
-// The sheets of a workbook (.xlsx, .ods) held in memory, read as read_spreadsheet_file reads a workbook's file;
-// SpreadsheetError when the bytes are no readable workbook.
-std::vector<ImportedSheet> read_workbook(const QByteArray& bytes, Progress* progress = nullptr,
-                                         ImportedItems form = ImportedItems::Texts);
-
-// Delimited text as one sheet named `name`, with any line ends (LF, CR LF, CR) and fields quoted with '"' (doubled
-// inside, line breaks allowed). The text is UTF-8 when its bytes are (a byte-order mark is skipped), UTF-16 when it
-// begins with that byte-order mark (either order), otherwise code page 1256, which the sheet's notice then says;
-// UTF-8 marked as such that does not decode is refused. The delimiter is a tab when the first line holds one, else
-// ";" when the first line holds more semicolons than commas, else ","; a `delimiter` given is taken instead.
-std::vector<ImportedSheet> read_delimited_text(const QByteArray& bytes, const QString& name,
-                                               Progress* progress = nullptr, ImportedItems form = ImportedItems::Texts,
-                                               char delimiter = 0);
 
 // The column's letters: 0 gives A, 25 Z, 26 AA.
 QString column_letter(std::size_t column);
