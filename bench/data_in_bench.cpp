@@ -6,7 +6,7 @@
 
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
-#include "reports/sheet_reader_process.h"
+#include "import/sheet_reader_child.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 

@@ -9,7 +9,7 @@
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/secondary_window.h"
-#include "reports/sheet_reader_process.h"
+#include "import/sheet_reader_child.h"
 
 #include "bench_support.h"
 

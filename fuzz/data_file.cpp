@@ -8,6 +8,7 @@
 
 #include "reports/data_file.h"
 #include "fuzz_support.h"
+#include "import/data_file_read.h"
 #include "values/number_forms.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 // as a value and whose columns are lettered in order, with no notice or the code page's; nothing else escapes it.
 
 #include "fuzz_support.h"
-#include "reports/spreadsheet_import.h"
+#include "import/spreadsheet_import.h"
 #include "values/number_forms.h"
 
 #include <cstdint>

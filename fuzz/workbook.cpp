@@ -6,7 +6,7 @@
 // hold their blank ones; nothing else escapes it.
 
 #include "fuzz_support.h"
-#include "reports/spreadsheet_import.h"
+#include "import/spreadsheet_import.h"
 #include "values/number_forms.h"
 
 #include <cmath>

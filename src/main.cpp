@@ -3,7 +3,7 @@
 #include "app/prompts.h"
 #include "app/startup.h"
 #include "cli/ui/command_line.h"
-#include "reports/sheet_reader_process.h"
+#include "import/sheet_reader_child.h"
 #include "reports/temp_files.h"
 #include "values/ui/app_theme.h"
 

@@ -8,12 +8,12 @@
 
 #include "charts/ui/chart_export.h"
 #include "charts/ui/chart_image_files.h"
-#include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
 #include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
 #include "reports/ui/report_pdf.h"
+#include "values/atomic_file.h"
 #include "values/failure_text.h"
 
 #include <QAction>

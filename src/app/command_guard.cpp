@@ -1,7 +1,7 @@
 #include "app/command_guard.h"
 
 #include "app/console.h"
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 #include "values/progress.h"
 
 #include <new>

@@ -10,6 +10,7 @@
 #include "charts/plot_settings.h"
 #include "charts/ui/chart_windows.h"
 #include "charts/ui/renderers.h"
+#include "import/sheet_reader_process.h"
 #include "values/value_list.h"
 
 #include <QMainWindow>
@@ -66,6 +67,8 @@ public:
     Prompts& prompts() const { return prompts_; }
     Console& console() const { return console_; }
     SecondaryWindows& windows() { return windows_; }
+    // How the workbook reader child is started for this window's imports.
+    SheetReaderChild& sheet_reader_child() { return sheet_reader_child_; }
 
     // The six window slots, each held by the commands of its window.
     WindowSlot& plot_window();
@@ -184,6 +187,7 @@ private:
     Prompts& prompts_;
     Console& console_;
     SecondaryWindows windows_{this};
+    SheetReaderChild sheet_reader_child_;
     std::unique_ptr<TempFiles> temp_files_;
     EntryModel* entries_ = nullptr;
     EntryGridView* frame_ = nullptr;

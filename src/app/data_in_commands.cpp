@@ -7,12 +7,12 @@
 #include "app/prompts.h"
 #include "values/paste_pieces.h"
 
-#include "reports/atomic_file.h"
-#include "reports/data_file.h"
-#include "reports/data_in.h"
-#include "reports/sheet_reader_process.h"
-#include "reports/spreadsheet_import.h"
+#include "import/data_file_read.h"
+#include "import/data_in.h"
+#include "import/sheet_reader_process.h"
+#include "import/spreadsheet_import.h"
 #include "reports/ui/column_choice.h"
+#include "values/atomic_file.h"
 #include "values/grid_texts.h"
 #include "values/number_forms.h"
 #include "values/ui/entry_grid_view.h"
@@ -203,7 +203,7 @@ void DataInCommands::open_data_file(const QString& path)
         run_long_work(app_.prompts(), &app_, title, [&](Progress& progress) {
             spreadsheet = is_spreadsheet_file(path);
             if (spreadsheet)
-                sheets = read_spreadsheet_file_apart(path, &progress);
+                sheets = read_spreadsheet_file_apart(path, &progress, ImportedItems::Texts, app_.sheet_reader_child());
             else
                 // One item past the largest grid is enough to know the file does not fit.
                 items = load_data_file_items(path, static_cast<std::size_t>(DataAnalyzerApp::max_entry_count) + 1,

@@ -6,7 +6,7 @@
 
 #include "app/secondary_window.h"
 
-#include "reports/spreadsheet_import.h"
+#include "import/spreadsheet_import.h"
 #include "reports/ui/column_choice.h"
 
 #include <QString>

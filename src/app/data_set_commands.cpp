@@ -9,15 +9,15 @@
 
 #include "charts/ui/data_set_charts.h"
 #include "charts/ui/figures.h"
-#include "reports/atomic_file.h"
-#include "reports/data_in.h"
-#include "reports/data_set_source.h"
+#include "import/data_in.h"
+#include "import/data_set_source.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
 #include "reports/report_layout.h"
 #include "reports/results_clipboard.h"
 #include "reports/temp_files.h"
 #include "reports/ui/chart_report.h"
+#include "values/atomic_file.h"
 #include "values/failure_text.h"
 
 #include <QApplication>
@@ -156,7 +156,8 @@ void DataSetCommands::open_data_set_file(const QString& path)
     try {
         run_long_work(app_.prompts(), window_, importing_title(), [&](Progress& progress) {
             progress.set_span(0.0, 0.8);
-            std::vector<ImportedSheet> imported = read_data_set_sheets_apart(path, &progress);
+            std::vector<ImportedSheet> imported =
+                read_data_set_sheets_apart(path, &progress, app_.sheet_reader_child());
             progress.set_span(0.8, 1.0);
             for (ImportedSheet& sheet : imported) {
                 names.push_back(sheet.name);

@@ -7,10 +7,10 @@
 #include "app/long_work.h"
 #include "app/prompts.h"
 
-#include "reports/atomic_file.h"
 #include "reports/data_file.h"
 #include "reports/output_texts.h"
 #include "reports/results_clipboard.h"
+#include "values/atomic_file.h"
 #include "values/ui/entry_model.h"
 
 #include <QApplication>

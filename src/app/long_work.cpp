@@ -2,7 +2,7 @@
 
 #include "app/prompts.h"
 
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

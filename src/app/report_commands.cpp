@@ -7,12 +7,12 @@
 #include "app/long_work.h"
 #include "app/prompts.h"
 
-#include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
 #include "reports/report_layout.h"
 #include "reports/temp_files.h"
 #include "reports/ui/chart_report.h"
+#include "values/atomic_file.h"
 #include "values/ui/entry_model.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "app/prompts.h"
 
 #include "analysis/ui/analysis_window.h"
-#include "reports/data_in.h"
+#include "import/data_in.h"
 #include "values/ui/entry_model.h"
 
 #include <QAccessible>

@@ -2,7 +2,7 @@
 
 #include "reports/data_file.h"
 
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 #include "values/number_forms.h"
 #include "values/progress.h"
 

@@ -1,6 +1,6 @@
 #include "reports/docx_writer.h"
 
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 #include "values/failure_text.h"
 
 #include <QFile>

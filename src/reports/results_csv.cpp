@@ -1,6 +1,6 @@
 #include "reports/results_csv.h"
 
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 
 namespace da {
 

@@ -1,6 +1,6 @@
 #include "support/app_fixture.h"
 
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/") + QString::fromUtf8(name);
+    return QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/") + QString::fromUtf8(name);
 }
 
 class DataInTest : public AppTest

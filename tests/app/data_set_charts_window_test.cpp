@@ -30,7 +30,7 @@ namespace da::testing {
 namespace {
 
 // pandas' and scipy's figures of each variable and group of the class workbook.
-const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class_expected.txt");
+const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/import/data/data_set/class_expected.txt");
 
 // The fixture's figures by variable, group and measure.
 std::map<std::tuple<QString, QString, QString>, QString> expected_figures()

@@ -16,8 +16,8 @@
 
 namespace da::testing {
 
-// Made by pandas (tests/reports/data/data_set/make_data_set_fixture.py): columns نام, جنسیت, قد, وزن over 40 rows.
-inline const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class.xlsx");
+// Made by pandas (tests/import/data/data_set/make_data_set_fixture.py): columns نام, جنسیت, قد, وزن over 40 rows.
+inline const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/import/data/data_set/class.xlsx");
 
 class DataSetWindowFixture : public OutputAppTest
 {

@@ -186,7 +186,7 @@ TEST_F(DataSetWindowTest, APastedRangeADropAndTheColumnWindowBringData)
     flush_deletions();
 
     // The column window offers the whole workbook: its sheets are chosen in the several-variables window.
-    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/two_sheets.ods"));
+    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/two_sheets.ods"));
     choose(QStringLiteral("load_data"));
     ASSERT_TRUE(window_exists(app->column_choice_window()));
     find_named<QPushButton>(app->column_choice_window().data(), QStringLiteral("open_pending_file_as_data_set"))

@@ -188,7 +188,7 @@ TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButtonInEveryWindow)
 
 TEST_F(KeyboardTest, EnterInTheColumnWindowImports)
 {
-    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/two_sheets.ods"));
+    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/two_sheets.ods"));
     choose(QStringLiteral("load_data"));
     ASSERT_TRUE(window_exists(app->column_choice_window()));
     auto* column = find_named<QComboBox>(app->column_choice_window(), QStringLiteral("column_choice"));

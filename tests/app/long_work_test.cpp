@@ -198,7 +198,7 @@ protected:
 
     static QString fixture(const char* name)
     {
-        return QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/") + QString::fromUtf8(name);
+        return QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/") + QString::fromUtf8(name);
     }
 
     std::vector<SeenDialog> seen;

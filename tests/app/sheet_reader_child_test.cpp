@@ -4,10 +4,10 @@
 
 #include "support/app_fixture.h"
 
-#include "reports/atomic_file.h"
-#include "reports/data_in.h"
-#include "reports/sheet_reader_process.h"
+#include "import/data_in.h"
+#include "import/sheet_reader_process.h"
 #include "values/address_sanitizer.h"
+#include "values/atomic_file.h"
 #include "values/failure_text.h"
 #include "values/progress.h"
 #include "values/ui/entry_model.h"
@@ -34,7 +34,7 @@ namespace {
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/") + QString::fromUtf8(name);
+    return QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/") + QString::fromUtf8(name);
 }
 
 const QString damaged_text = QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.");
@@ -96,18 +96,13 @@ void expect_same(const Outcome& apart, const Outcome& here)
     }
 }
 
-// The child's settings changed for one test, and put back after it.
+// The window's imports through a child of the test's choosing.
 class SheetReaderChildTest : public AppTest
 {
 protected:
-    void TearDown() override
+    void use_child(const char* kind)
     {
-        sheet_reader_child() = saved_;
-        AppTest::TearDown();
-    }
-    static void use_child(const char* kind)
-    {
-        sheet_reader_child().arguments = {QStringLiteral("--sheet-reader-test"), QString::fromLatin1(kind)};
+        app->sheet_reader_child().arguments = {QStringLiteral("--sheet-reader-test"), QString::fromLatin1(kind)};
     }
     QStringList texts() const
     {
@@ -119,8 +114,6 @@ protected:
         prompts.answer(path);
         choose(QStringLiteral("load_data"));
     }
-
-    SheetReaderChild saved_ = sheet_reader_child();
 };
 
 TEST_F(SheetReaderChildTest, TheChildGivesWhatTheReaderGivesHereInEveryForm)
@@ -150,7 +143,7 @@ TEST_F(SheetReaderChildTest, AFailingChildIsALoadErrorAndTheGridStaysAsItWas)
     // Under AddressSanitizer the child has no memory ceiling.
     cases.push_back({"allocate", memory_text});
 #endif
-    sheet_reader_child().time_limit = std::chrono::seconds(2);
+    app->sheet_reader_child().time_limit = std::chrono::seconds(2);
     set_entry_texts({"1", "2"});
     for (const Case& test : cases) {
         SCOPED_TRACE(test.kind);
@@ -173,7 +166,7 @@ TEST_F(SheetReaderChildTest, AFailingChildLeavesTheSeveralVariablesWindowsDataSe
     auto* open = find_named<QPushButton>(window, QStringLiteral("open_data_set_file"));
     auto* variables = find_named<QListWidget>(window, QStringLiteral("data_set_variables"));
     ASSERT_TRUE(open && variables);
-    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class.xlsx"));
+    prompts.answer(QStringLiteral(DA_SOURCE_DIR "/tests/import/data/data_set/class.xlsx"));
     open->click();
     const int before = variables->count();
     ASSERT_GT(before, 0);
@@ -193,7 +186,7 @@ TEST_F(SheetReaderChildTest, CancelKillsTheChildAtOnce)
     qputenv("DA_TEST_CHILD_PID_FILE", pid_file.toLocal8Bit());
     use_child("hang");
     // Longer than the test's own time limit: only a kill ends this child.
-    sheet_reader_child().time_limit = std::chrono::hours(1);
+    app->sheet_reader_child().time_limit = std::chrono::hours(1);
     std::atomic<bool> child_running{false};
     prompts.on_long_work([&](Progress& progress, QDialog& dialog) {
         // The child's progress comes through; once it sleeps, the dialog's cancel button is pressed.

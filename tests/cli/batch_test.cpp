@@ -140,7 +140,7 @@ TEST_F(BatchMode, SpreadsheetsAreReadAsTheImportReadsThem)
 {
     // LibreOffice's workbook: on the first sheet a text column A, numbers under a header in B (10, 20.25, 30, 40),
     // and in C "۱۲", "1٫5", "abc", an empty cell and "1٬234٫5"; on the second sheet 7, 8 and 9.
-    const QString book = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/two_sheets.xlsx");
+    const QString book = QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/two_sheets.xlsx");
     const QString first_sheet = QStringLiteral("الف");
     const QString second_sheet = QStringLiteral("دوم");
     struct Case
@@ -209,7 +209,7 @@ TEST_F(BatchMode, UsageErrorsExitWithTwoAndAOneLineHint)
         {"--stats", data, "--column", "1A"},
         {"--stats", data, "--column", "A"},
         {"--stats", book},
-        {"--stats", QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/two_sheets.xlsx"), "--sheet", "الف"},
+        {"--stats", QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/two_sheets.xlsx"), "--sheet", "الف"},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
@@ -262,7 +262,7 @@ TEST_F(BatchMode, RunningOutOfMemoryInTheImportExitsWithOne)
 
 TEST_F(BatchMode, InputFailuresExitWithThreeAndTheWindowsMessage)
 {
-    const QString book = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/two_sheets.xlsx");
+    const QString book = QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/two_sheets.xlsx");
     struct Case
     {
         QStringList arguments;
@@ -316,7 +316,7 @@ TEST_F(BatchMode, SpecialFilesAreRefusedAtOnce)
 TEST_F(BatchMode, ExcelsTextFilesReadWithTheirCodePageSaid)
 {
     // Excel's "CSV" on a Persian Windows: code page 1256, CR LF, quoted fields; the marks are 12, 17.5, -3, 1e3.
-    const QString csv = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/excel_cp1256.csv");
+    const QString csv = QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/excel_cp1256.csv");
     const ProcessRun run = run_data_analyzer({"--stats", csv, "--column", "B", "--options", "17,20"});
     EXPECT_EQ(run.status, 0);
     const QStringList lines = QString::fromUtf8(run.out).split(QStringLiteral("\r\n"));

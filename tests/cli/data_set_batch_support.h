@@ -15,9 +15,9 @@
 
 namespace da::test {
 
-// Made by pandas (tests/reports/data/data_set/make_data_set_fixture.py): columns نام, جنسیت, قد, وزن; the group
+// Made by pandas (tests/import/data/data_set/make_data_set_fixture.py): columns نام, جنسیت, قد, وزن; the group
 // column has two empty cells, قد a text and وزن a blank.
-inline const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class.xlsx");
+inline const QString class_workbook = QStringLiteral(DA_SOURCE_DIR "/tests/import/data/data_set/class.xlsx");
 
 // A run the command line refuses: its exit status and the line on standard error, or its start for a usage hint.
 struct RefusedRun

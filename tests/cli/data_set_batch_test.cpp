@@ -22,7 +22,7 @@ using test::class_workbook;
 using test::expect_refused;
 using test::RefusedRun;
 // pandas' and scipy's figures of each variable and group of the class workbook.
-const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/data_set/class_expected.txt");
+const QString class_figures = QStringLiteral(DA_SOURCE_DIR "/tests/import/data/data_set/class_expected.txt");
 
 using DataSetBatch = test::DataSetBatchFixture;
 
@@ -115,10 +115,10 @@ TEST_F(DataSetBatch, WrongRequestsExitWithTheirStatusAndMessage)
     EXPECT_FALSE(QFile::exists(path("r.docx")));
 }
 
-// Text files as people's programs write them (tests/reports/data/spreadsheets/make_text_fixtures).
+// Text files as people's programs write them (tests/import/data/spreadsheets/make_text_fixtures).
 QString text_fixture(const char* name)
 {
-    return QStringLiteral(DA_SOURCE_DIR "/tests/reports/data/spreadsheets/") + QLatin1String(name);
+    return QStringLiteral(DA_SOURCE_DIR "/tests/import/data/spreadsheets/") + QLatin1String(name);
 }
 
 TEST_F(DataSetBatch, ExcelsPersianCsvIsReadAsTheUserTypesIt)

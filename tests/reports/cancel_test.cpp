@@ -1,10 +1,11 @@
 // Loading, importing and saving stop at the first check of their token after a cancel, and a cancelled save leaves
 // the old file and no temporary file.
 
-#include "reports/atomic_file.h"
+#include "import/data_file_read.h"
+#include "import/spreadsheet_import.h"
 #include "reports/data_file.h"
-#include "reports/spreadsheet_import.h"
 #include "support/run_client.h"
+#include "values/atomic_file.h"
 #include "values/progress.h"
 
 #include <QDir>

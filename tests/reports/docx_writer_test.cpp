@@ -1,6 +1,6 @@
-#include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "support/run_client.h"
+#include "values/atomic_file.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "reports/atomic_file.h"
 #include "reports/results_csv.h"
+#include "values/atomic_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "analysis/results.h"
-#include "reports/atomic_file.h"
 #include "reports/results_csv.h"
 #include "reports/results_xlsx.h"
 #include "support/run_client.h"
+#include "values/atomic_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@ using TestApplication = QApplication;
 #endif
 
 #ifdef DA_SHEET_READER_CHILDREN
-#include "reports/sheet_reader_process.h"
+#include "import/sheet_reader_child.h"
 #include "values/progress.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // of that column, and the import and cancel buttons. The window itself and the commands of its buttons belong to
 // the caller.
 
-#include "reports/spreadsheet_import.h"
+#include "import/spreadsheet_import.h"
 
 #include <vector>
 

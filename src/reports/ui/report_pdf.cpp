@@ -1,7 +1,7 @@
 #include "reports/ui/report_pdf.h"
 
-#include "reports/atomic_file.h"
 #include "reports/docx_writer.h"
+#include "values/atomic_file.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

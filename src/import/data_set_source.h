@@ -4,7 +4,8 @@
 // cell's text, or a range pasted from a spreadsheet (rows of tab-separated cells).
 
 #include "analysis/data_set.h"
-#include "reports/spreadsheet_import.h"
+#include "import/sheet_reader_process.h"
+#include "import/spreadsheet_import.h"
 
 #include <QString>
 
@@ -17,7 +18,8 @@ class Progress;
 // The file's sheets with every cell's text (read_spreadsheet_file with ImportedItems::Cells).
 std::vector<ImportedSheet> read_data_set_sheets(const QString& path, Progress* progress = nullptr);
 // The same with a workbook read in a child process (read_spreadsheet_file_apart), as the window reads files.
-std::vector<ImportedSheet> read_data_set_sheets_apart(const QString& path, Progress* progress = nullptr);
+std::vector<ImportedSheet> read_data_set_sheets_apart(const QString& path, Progress* progress = nullptr,
+                                                      const SheetReaderChild& child = {});
 
 // The data set of one sheet; its columns' cells are moved out of it.
 DataSet data_set_of_sheet(ImportedSheet& sheet, Progress* progress = nullptr);

@@ -1,7 +1,7 @@
-#include "reports/data_in.h"
+#include "import/data_in.h"
 
-#include "reports/atomic_file.h"
-#include "reports/data_file.h"
+#include "import/data_file_read.h"
+#include "values/atomic_file.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "reports/spreadsheet_import.h"
+#include "import/spreadsheet_import.h"
 
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 #include "values/number_forms.h"
 
 #include <QDir>

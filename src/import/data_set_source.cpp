@@ -1,6 +1,6 @@
-#include "reports/data_set_source.h"
+#include "import/data_set_source.h"
 
-#include "reports/sheet_reader_process.h"
+#include "import/sheet_reader_process.h"
 #include "values/progress.h"
 
 namespace da {
@@ -10,9 +10,10 @@ std::vector<ImportedSheet> read_data_set_sheets(const QString& path, Progress* p
     return read_spreadsheet_file(path, progress, ImportedItems::Cells);
 }
 
-std::vector<ImportedSheet> read_data_set_sheets_apart(const QString& path, Progress* progress)
+std::vector<ImportedSheet> read_data_set_sheets_apart(const QString& path, Progress* progress,
+                                                      const SheetReaderChild& child)
 {
-    return read_spreadsheet_file_apart(path, progress, ImportedItems::Cells);
+    return read_spreadsheet_file_apart(path, progress, ImportedItems::Cells, child);
 }
 
 DataSet data_set_of_sheet(ImportedSheet& sheet, Progress* progress)

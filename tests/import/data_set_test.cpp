@@ -1,4 +1,4 @@
-#include "reports/data_set_source.h"
+#include "import/data_set_source.h"
 
 #include "analysis/data_set.h"
 #include "values/number_forms.h"

@@ -4,7 +4,7 @@
 // takes without asking, and the texts of the load's failures and notices. The load command of the window and the
 // command line both follow these rules.
 
-#include "reports/spreadsheet_import.h"
+#include "import/spreadsheet_import.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 
 #include <QDir>
 #include <QFile>

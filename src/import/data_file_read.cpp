@@ -1,8 +1,8 @@
 // Reading the data file: its items as the texts that loading puts into the value entries.
 
-#include "reports/data_file.h"
+#include "import/data_file_read.h"
 
-#include "reports/atomic_file.h"
+#include "values/atomic_file.h"
 #include "values/number_forms.h"
 #include "values/progress.h"
 
