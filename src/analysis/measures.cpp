@@ -244,26 +244,36 @@ bool contains_nan_at_end(std::span<const double> sorted)
 // the time of a comparison sort. NaNs must be removed beforehand.
 constexpr std::size_t radix_sort_threshold = 4096;
 
-void radix_sort(std::vector<double>& values)
+constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
+
+std::uint64_t order_key(double x)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return (bits & sign_bit) ? ~bits : (bits | sign_bit);
+}
+
+double of_order_key(std::uint64_t key)
+{
+    return std::bit_cast<double>((key & sign_bit) ? (key & ~sign_bit) : ~key);
+}
+
+// Sorts the keys ascending, stably; `payload`, when given, holds one number per key and moves with it.
+void radix_sort_keys(std::vector<std::uint64_t>& keys, std::vector<double>* payload)
 {
     constexpr int digit_bits = 11;
     constexpr int digit_count = (64 + digit_bits - 1) / digit_bits;
     constexpr std::size_t bucket_count = std::size_t{1} << digit_bits;
-    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
-    const std::size_t n = values.size();
+    const std::size_t n = keys.size();
 
-    std::vector<std::uint64_t> keys(n);
     std::vector<std::array<std::size_t, bucket_count>> counts(digit_count);
     for (auto& c : counts)
         c.fill(0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto bits = std::bit_cast<std::uint64_t>(values[i]);
-        const std::uint64_t key = (bits & sign) ? ~bits : (bits | sign);
-        keys[i] = key;
+    for (const std::uint64_t key : keys) {
         for (int d = 0; d < digit_count; ++d)
             ++counts[d][(key >> (d * digit_bits)) & (bucket_count - 1)];
     }
     std::vector<std::uint64_t> buffer(n);
+    std::vector<double> payload_buffer(payload ? n : 0);
     for (int d = 0; d < digit_count; ++d) {
         auto& c = counts[d];
         const int shift = d * digit_bits;
@@ -274,14 +284,22 @@ void radix_sort(std::vector<double>& values)
             count = position;
             position += here;
         }
-        for (const std::uint64_t key : keys)
-            buffer[c[(key >> shift) & (bucket_count - 1)]++] = key;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = c[(keys[i] >> shift) & (bucket_count - 1)]++;
+            buffer[to] = keys[i];
+            if (payload) payload_buffer[to] = (*payload)[i];
+        }
         keys.swap(buffer);
+        if (payload) payload->swap(payload_buffer);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t key = keys[i];
-        values[i] = std::bit_cast<double>((key & sign) ? (key & ~sign) : ~key);
-    }
+}
+
+void radix_sort(std::vector<double>& values)
+{
+    std::vector<std::uint64_t> keys(values.size());
+    std::transform(values.begin(), values.end(), keys.begin(), order_key);
+    radix_sort_keys(keys, nullptr);
+    std::transform(keys.begin(), keys.end(), values.begin(), of_order_key);
 }
 
 } // namespace
@@ -740,16 +758,27 @@ WeightedSorted sorted_copy(WeightedValues list)
         else
             pairs.emplace_back(list.values[i], list.weights[i]);
     }
-    // -0 before 0, as in sorted_copy of a plain list.
-    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first || (a.first == b.first && std::signbit(a.first) && !std::signbit(b.first));
-    });
     WeightedSorted sorted;
     sorted.values.reserve(pairs.size() + nan_weights.size());
     sorted.weights.reserve(pairs.size() + nan_weights.size());
-    for (const auto& [x, w] : pairs) {
-        sorted.values.push_back(x);
-        sorted.weights.push_back(w);
+    if (pairs.size() < radix_sort_threshold) {
+        // -0 before 0, as in sorted_copy of a plain list.
+        std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first || (a.first == b.first && std::signbit(a.first) && !std::signbit(b.first));
+        });
+        for (const auto& [x, w] : pairs) {
+            sorted.values.push_back(x);
+            sorted.weights.push_back(w);
+        }
+    } else {
+        std::vector<std::uint64_t> keys(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            keys[i] = order_key(pairs[i].first);
+            sorted.weights.push_back(pairs[i].second);
+        }
+        radix_sort_keys(keys, &sorted.weights);
+        for (const std::uint64_t key : keys)
+            sorted.values.push_back(of_order_key(key));
     }
     for (double w : nan_weights) {
         sorted.values.push_back(nan_value);
@@ -801,7 +830,11 @@ std::optional<double> sample_standard_deviation(WeightedValues list, double mean
 
 std::optional<double> mode(WeightedValues list)
 {
-    const WeightedSorted sorted = sorted_copy(list);
+    return mode(list, sorted_copy(list).view());
+}
+
+std::optional<double> mode(WeightedValues list, WeightedValues sorted)
+{
     double best = 0.0;
     std::vector<double> candidates;
     for (std::size_t i = 0; i < sorted.values.size() && !std::isnan(sorted.values[i]);) {

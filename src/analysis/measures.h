@@ -144,6 +144,7 @@ std::optional<double> sample_standard_deviation(WeightedValues list, double mean
 // The mode by summed weights; of equally heavy values the one whose first row comes first. Not computable when
 // no value has a total weight of two or more.
 std::optional<double> mode(WeightedValues list);
+std::optional<double> mode(WeightedValues list, WeightedValues sorted);
 double skewness(WeightedValues list, double mean_of_values);
 double excess_kurtosis(WeightedValues list, double mean_of_values);
 // The order statistics of a sorted weighted list (as sorted_copy gives it): the k-th value of the repeated list is

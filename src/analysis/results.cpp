@@ -151,15 +151,21 @@ public:
 
     double median_without_outliers()
     {
-        if (weighted()) {
-            if (no_outliers()) return median_of_sorted(weighted_sorted());
-            const OutlierSplit& split = outlier_split();
-            return median_of_sorted(sorted_copy(WeightedValues{split.remaining, split.remaining_weights}).view());
-        }
-        if (no_outliers()) return median_of_sorted(sorted());
         // Being an outlier depends on the value alone, so filtering the sorted list keeps it sorted.
         const double m = mean();
         const auto s = standard_deviation();
+        if (weighted()) {
+            const WeightedValues all = weighted_sorted();
+            if (no_outliers()) return median_of_sorted(all);
+            WeightedSorted remaining;
+            for (std::size_t i = 0; i < all.values.size(); ++i) {
+                if (is_two_sigma_outlier(all.values[i], m, s)) continue;
+                remaining.values.push_back(all.values[i]);
+                remaining.weights.push_back(all.weights[i]);
+            }
+            return median_of_sorted(remaining.view());
+        }
+        if (no_outliers()) return median_of_sorted(sorted());
         std::vector<double> remaining_sorted;
         remaining_sorted.reserve(outlier_split().remaining.size());
         for (double y : sorted()) {
@@ -217,7 +223,8 @@ const std::array<Measure, option_count>& measures()
          }},
         {.name = QStringLiteral("مد"),
          .compute = [](SharedWork& w) -> ResultValue {
-             const auto most_frequent = w.weighted() ? mode(w.list()) : mode(w.values(), w.sorted());
+             const auto most_frequent =
+                 w.weighted() ? mode(w.list(), w.weighted_sorted()) : mode(w.values(), w.sorted());
              if (most_frequent) return Exact{*most_frequent};
              return Unavailable::no_repetition;
          }},
