@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -257,6 +258,36 @@ TEST(WeightedMeasures, ExactSumsBeyondAnyRepetition)
     const std::vector<double> as_list{1.0, 2.0, 3.0, 3.0, 3.0};
     EXPECT_DOUBLE_EQ(da::pearson_r_against_positions(da::WeightedValues{rising, uneven}, 2.4),
                      da::pearson_r_against_positions(as_list));
+}
+
+TEST(WeightedMeasures, LongListsSortWithTheirWeights)
+{
+    // Beyond a few thousand values the sort goes by bits: each weight must travel with its value.
+    std::mt19937 generator(5);
+    std::uniform_int_distribution<int> digits(-500, 500);
+    std::vector<double> values;
+    std::vector<double> weights;
+    for (int i = 0; i < 9000; ++i) {
+        const double x = i % 1000 == 0 ? -0.0 : digits(generator) / 8.0;
+        values.push_back(x);
+        weights.push_back(std::fmod(std::abs(x) * 8.0, 5.0) + double(i % 2)); // from the value, 0 for some
+    }
+    const da::WeightedSorted sorted = da::sorted_copy(da::WeightedValues{values, weights});
+    std::vector<double> kept;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (weights[i] > 0) kept.push_back(values[i]);
+    const std::vector<double> plain = da::sorted_copy(kept);
+    ASSERT_EQ(sorted.values.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(sorted.values[i]), std::bit_cast<std::uint64_t>(plain[i])) << i;
+        EXPECT_GE(sorted.weights[i], std::fmod(std::abs(sorted.values[i]) * 8.0, 5.0)) << i;
+        EXPECT_LE(sorted.weights[i], std::fmod(std::abs(sorted.values[i]) * 8.0, 5.0) + 1.0) << i;
+    }
+    const std::vector<double> list = repeated(values, weights);
+    const da::Computation weighted = da::compute_results(all_options(), values, weights);
+    const da::Computation expected = da::compute_results(all_options(), list);
+    for (std::size_t k : {1u, 2u, 8u, 9u, 15u})
+        EXPECT_EQ(number_of(weighted.results[k].value), number_of(expected.results[k].value)) << k;
 }
 
 TEST(WeightedMeasures, ShapiroWilkUpTo5000Cases)
