@@ -5,7 +5,12 @@
 //                                        until the table is shown
 //        data_set_bench --charts FILE     prints "<seconds>": Boxplot, Violin Plot and Mean and 95% CI of every
 //                                        variable by group drawn in the chart window, until it is idle
+//        data_set_bench --weighted        prints "<seconds> <peak MB>": all twenty-five measures of 20 variables x
+//                                        100,000 rows by a 5-level group, weighted by whole numbers from 0 to 1,000
+//                                        (fifty million cases), computed on a data set made in memory as a
+//                                        workbook's would be (cell texts and their numbers)
 
+#include "analysis/dataset.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/secondary_window.h"
@@ -23,15 +28,75 @@
 #include <QTableView>
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <random>
 
 using da::bench::BenchPrompts;
 using da::bench::peak_mb;
 using da::bench::wait_until_idle;
 
+namespace {
+
+int weighted_bench()
+{
+    constexpr std::size_t rows = 100000;
+    std::mt19937 generator(32);
+    std::uniform_int_distribution<int> weight(0, 1000);
+    std::vector<da::SourceColumn> columns;
+    const auto column = [&](QString header) -> da::SourceColumn& {
+        da::SourceColumn& source = columns.emplace_back();
+        source.letter = QString::number(columns.size());
+        source.header = std::move(header);
+        source.cells.reserve(rows);
+        source.cell_numbers.reserve(rows);
+        return source;
+    };
+    da::SourceColumn& group = column(QStringLiteral("group"));
+    for (std::size_t row = 0; row < rows; ++row)
+        group.cells.push_back(QStringLiteral("g%1").arg(row % 5 + 1));
+    group.cell_numbers.assign(rows, std::numeric_limits<double>::quiet_NaN());
+    for (int v = 0; v < 20; ++v) {
+        da::SourceColumn& variable = column(QStringLiteral("v%1").arg(v + 1));
+        std::normal_distribution<double> normal(50.0 + v, 10.0);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const double x = std::round(normal(generator) * 1000.0) / 1000.0;
+            variable.cells.push_back(QString::number(x));
+            variable.cell_numbers.push_back(x);
+        }
+    }
+    da::SourceColumn& weights = column(QStringLiteral("weight"));
+    for (std::size_t row = 0; row < rows; ++row) {
+        const int w = weight(generator);
+        weights.cells.push_back(QString::number(w));
+        weights.cell_numbers.push_back(w);
+    }
+    const da::DataSet data = da::make_data_set(std::move(columns));
+
+    da::DataSetRequest request;
+    for (std::size_t v = 1; v <= 20; ++v)
+        request.variables.push_back(v);
+    request.group = 0;
+    request.weight = 21;
+    request.options = da::default_analysis_options();
+    for (auto& option : request.options)
+        option.second = true;
+    QElapsedTimer timer;
+    timer.start();
+    const da::DataSetResults results = da::compute_data_set(data, request);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (results.table.rows.size() != 25 * 5) return 1;
+    std::printf("%.4f %.1f\n", seconds, peak_mb());
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--weighted") == 0) return weighted_bench();
     // Workbooks are read in a child, this program started again, as the window does.
     if (const std::optional<int> status = da::answer_sheet_reader_option(argc, argv)) return *status;
     QApplication application(argc, argv);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <span>
 
 namespace da {
@@ -64,6 +66,85 @@ std::vector<QString> measure_labels(const AnalysisOptions& options)
     for (const Result& result : compute_results(options, one).results)
         labels.push_back(result.label);
     return labels;
+}
+
+constexpr auto too_many_groups = "ستون گروه بیش از 100 مقدار متفاوت دارد.";
+
+// A split by a column with value labels: its numbers in code order, named by their labels, then its texts.
+Grouping group_rows_by_codes(const DataSet& data, const DataColumn& column)
+{
+    Grouping grouping;
+    grouping.row_group.assign(data.rows, Grouping::no_group);
+    std::map<double, std::uint32_t> codes; // code -> group, numbered once all are known
+    QHash<QString, std::uint32_t> texts;   // text -> its order of appearance
+    std::vector<QString> text_order;
+    std::vector<double> row_code(data.rows, std::numeric_limits<double>::quiet_NaN());
+    std::vector<QString> row_text(data.rows);
+    for (std::size_t row = 0; row < data.rows; ++row) {
+        const QString cell = column.cell(row);
+        if (const auto value = number_of_cell(cell)) {
+            if (column.missing.contains(*value)) {
+                ++grouping.ungrouped;
+                continue;
+            }
+            codes.emplace(*value == 0.0 ? 0.0 : *value, 0); // 0 and -0 are one code
+            row_code[row] = *value == 0.0 ? 0.0 : *value;
+            continue;
+        }
+        const QString text = trim_white_space(cell);
+        if (text.isEmpty()) {
+            ++grouping.ungrouped;
+            continue;
+        }
+        if (!texts.contains(text)) {
+            texts.insert(text, static_cast<std::uint32_t>(text_order.size()));
+            text_order.push_back(text);
+        }
+        row_text[row] = text;
+    }
+    if (codes.size() + text_order.size() > max_groups) throw DataSetError(too_many_groups);
+    for (auto& [code, group] : codes) {
+        group = static_cast<std::uint32_t>(grouping.names.size());
+        const auto label = column.value_labels.find(code);
+        grouping.names.push_back(label != column.value_labels.end() ? label->second : format_round_trip(code));
+    }
+    const auto first_text = static_cast<std::uint32_t>(grouping.names.size());
+    grouping.names.insert(grouping.names.end(), text_order.begin(), text_order.end());
+    for (std::size_t row = 0; row < data.rows; ++row) {
+        if (!std::isnan(row_code[row]))
+            grouping.row_group[row] = codes.at(row_code[row]);
+        else if (!row_text[row].isEmpty())
+            grouping.row_group[row] = first_text + texts.value(row_text[row]);
+    }
+    return grouping;
+}
+
+// The weight of each row (NaN where the weight column has no number). Throws DataSetError for the first row that
+// enters a list of the request (a number of a requested variable, in a group when split) without a whole weight
+// >= 0, and when the weights of those rows add up to more than a weighted list may hold.
+std::vector<double> checked_row_weights(const DataSet& data, const DataSetRequest& request, const Grouping* grouping)
+{
+    const DataColumn& weights = data.columns.at(*request.weight);
+    std::vector<double> row_weight(data.rows, std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < weights.numbers.size(); ++i) {
+        const double w = weights.numbers[i];
+        if (!weights.missing.contains(w)) row_weight[weights.number_rows[i]] = w;
+    }
+    std::vector<bool> used(data.rows, false);
+    for (std::size_t variable : request.variables) {
+        for (std::uint32_t row : data.columns.at(variable).number_rows)
+            if (!grouping || grouping->row_group[row] != Grouping::no_group) used[row] = true;
+    }
+    std::uint64_t total = 0; // exact: a double's sum would round beyond 2^53
+    for (std::size_t row = 0; row < data.rows; ++row) {
+        if (!used[row]) continue;
+        if (first_invalid_weight(std::span<const double>(&row_weight[row], 1)))
+            throw DataSetError(invalid_weight_text(row + 1).toStdString());
+        total += static_cast<std::uint64_t>(row_weight[row]);
+        if (total > static_cast<std::uint64_t>(max_weight_total))
+            throw DataSetError(weight_total_too_large_text().toStdString());
+    }
+    return row_weight;
 }
 
 } // namespace
@@ -149,18 +230,20 @@ Grouping group_rows(const DataSet& data, std::size_t column)
 {
     Grouping grouping;
     grouping.row_group.assign(data.rows, Grouping::no_group);
+    const DataColumn& cells = data.columns.at(column);
+    if (!cells.value_labels.empty()) return group_rows_by_codes(data, cells);
     QHash<QString, std::uint32_t> index;
     const auto add = [&](std::uint32_t row, const QString& group) {
         auto found = index.constFind(group);
         if (found == index.cend()) {
-            if (grouping.names.size() == max_groups) throw DataSetError("ستون گروه بیش از 100 مقدار متفاوت دارد.");
+            if (grouping.names.size() == max_groups) throw DataSetError(too_many_groups);
             found = index.insert(group, static_cast<std::uint32_t>(grouping.names.size()));
             grouping.names.push_back(group);
         }
         grouping.row_group[row] = *found;
     };
-    // The groups are numbered in the order of their first rows: the numbers and the texts are walked together.
-    const DataColumn& cells = data.columns.at(column);
+    // The groups are numbered in the order of their first rows: the numbers and the texts are walked together. A
+    // number that is one of the column's missing codes has no group.
     std::size_t t = 0;
     std::size_t n = 0;
     std::size_t grouped = 0;
@@ -171,8 +254,10 @@ Grouping group_rows(const DataSet& data, std::size_t column)
             add(cells.text_rows[t], trim_white_space(cells.texts[t]));
             ++t;
         } else {
-            add(cells.number_rows[n], format_round_trip(cells.numbers[n]));
+            const bool missing = cells.missing.contains(cells.numbers[n]);
+            if (!missing) add(cells.number_rows[n], format_round_trip(cells.numbers[n]));
             ++n;
+            if (missing) continue;
         }
         ++grouped;
     }
@@ -205,26 +290,47 @@ DataSetResults compute_data_set(const DataSet& data, const DataSetRequest& reque
         }
     }
 
+    // Each row's weight, NaN where the weight column has no number; checked for the rows that enter a list.
+    std::vector<double> row_weight;
+    if (request.weight) row_weight = checked_row_weights(data, request, grouping ? &*grouping : nullptr);
+    const bool weighted = request.weight.has_value();
+
     const double lists = static_cast<double>(request.variables.size() * group_count);
     std::vector<std::vector<double>> split(group_count);
+    std::vector<std::vector<double>> split_weights(weighted ? group_count : 0);
+    std::vector<std::size_t> missing_counts(request.variables.size(), 0);
     for (std::size_t v = 0; v < request.variables.size(); ++v) {
         const DataColumn& column = data.columns.at(request.variables[v]);
-        if (grouping) {
+        // The plain case takes the column's numbers as they are; otherwise each list is gathered row by row.
+        const bool gathered = grouping || weighted || !column.missing.empty();
+        if (gathered) {
             for (auto& values : split)
                 values.clear();
+            for (auto& weights : split_weights)
+                weights.clear();
             for (std::size_t i = 0; i < column.numbers.size(); ++i) {
-                const std::uint32_t group = grouping->row_group[column.number_rows[i]];
-                if (group != Grouping::no_group) split[group].push_back(column.numbers[i]);
+                const std::uint32_t row = column.number_rows[i];
+                const std::uint32_t group = grouping ? grouping->row_group[row] : 0;
+                if (group == Grouping::no_group) continue;
+                const double weight = weighted ? row_weight[row] : 1.0;
+                if (weight == 0.0) continue;
+                if (column.missing.contains(column.numbers[i])) {
+                    missing_counts[v] += static_cast<std::size_t>(weight);
+                    continue;
+                }
+                split[group].push_back(column.numbers[i]);
+                if (weighted) split_weights[group].push_back(weight);
             }
         }
         for (std::size_t g = 0; g < group_count; ++g) {
             check_progress(progress, static_cast<double>(v * group_count + g) / lists);
-            const std::vector<double>& values = grouping ? split[g] : column.numbers;
+            const std::vector<double>& values = gathered ? split[g] : column.numbers;
             for (std::size_t m = 0; m < labels.size(); ++m) {
                 if (values.empty()) table.rows[m * group_count + g].push_back(text_cell(no_data_entered_text()));
             }
             if (values.empty()) continue;
-            const Computation computation = compute_results(request.options, values);
+            const Computation computation = weighted ? compute_results(request.options, values, split_weights[g])
+                                                     : compute_results(request.options, values);
             for (std::size_t m = 0; m < labels.size(); ++m)
                 table.rows[m * group_count + g].push_back(result_cell(computation.results.at(m).value));
         }
@@ -240,6 +346,14 @@ DataSetResults compute_data_set(const DataSet& data, const DataSetRequest& reque
                             .replace(QStringLiteral("{m}"), QString::number(column.left_out));
     }
     if (!left_out.isEmpty()) notes << left_out.join(QStringLiteral("، "));
+    QStringList missing;
+    for (std::size_t v = 0; v < request.variables.size(); ++v) {
+        if (missing_counts[v] > 0)
+            missing << QStringLiteral("{name}: {k} مقدار گمشده")
+                           .replace(QStringLiteral("{name}"), data.columns.at(request.variables[v]).name)
+                           .replace(QStringLiteral("{k}"), QString::number(missing_counts[v]));
+    }
+    if (!missing.isEmpty()) notes << missing.join(QStringLiteral("، "));
     if (grouping) {
         if (grouping->ungrouped > 0)
             notes << QStringLiteral("{k} سطر بدون گروه کنار گذاشته شد.")

@@ -6,6 +6,7 @@
 // out as one results table: the measures down, the variables across.
 
 #include "analysis/results.h"
+#include "analysis/variable_codes.h"
 
 #include <QString>
 
@@ -19,6 +20,9 @@
 namespace da {
 
 class Progress;
+
+// How a file declares a variable.
+enum class VariableKind { numeric, text };
 
 struct DataColumn
 {
@@ -36,6 +40,12 @@ struct DataColumn
     std::vector<std::uint32_t> text_rows;
     std::size_t left_out = 0; // how many non-blank cells do not read: texts.size()
 
+    // What a file may say of its variable; nothing by default (a pasted table or a workbook says none of it).
+    QString label;                    // the variable's label, empty without one
+    std::optional<VariableKind> kind; // numeric or text as the file declares it
+    ValueLabels value_labels;         // the labels of its codes: a split by it groups by them, in code order
+    MissingCodes missing;             // its missing codes: left out of the measures and counted
+
     // The text of `row`: a text as written, a number's round-trip text, blank for an empty cell and past the
     // column's last cell.
     QString cell(std::size_t row) const;
@@ -47,6 +57,9 @@ struct DataSet
 {
     std::vector<DataColumn> columns;
     std::size_t rows = 0; // the rows under the header: the longest column's
+    // The column of frequency weights the file names (SPSS WEIGHT BY), none by default. It is what a request's
+    // weight starts as; compute_data_set weighs by the request's.
+    std::optional<std::size_t> weight;
 
     // The columns with at least one number, by position.
     std::vector<std::size_t> variables() const;
@@ -90,7 +103,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws DataSetError when the column has more than max_groups groups.
+// Throws DataSetError when the column has more than max_groups groups. A cell holding one of the column's missing
+// codes has no group. A column with value labels groups by its numbers in code order, each group named by its
+// code's label or, without one, by the code (texts that are not numbers follow, in order of first appearance).
 Grouping group_rows(const DataSet& data, std::size_t column);
 
 struct DataSetRequest
@@ -98,12 +113,13 @@ struct DataSetRequest
     std::vector<std::size_t> variables; // columns, in the order they are shown
     std::optional<std::size_t> group;   // the grouping column
     AnalysisOptions options;
+    std::optional<std::size_t> weight; // the column of frequency weights
 };
 
 struct DataSetResults
 {
     ResultsTable table;
-    QString note;                // the cells left out of each variable and the rows without a group; may be empty
+    QString note; // the cells left out of each variable, its missing values and the rows without a group; may be empty
     std::vector<QString> groups; // the groups of a split, in the table's order
 };
 
@@ -112,6 +128,13 @@ struct DataSetResults
 // variables' names; every measure has a row (one per group when split). A variable without numbers in a group
 // gets the text of an empty list. Throws DataSetError without variables or with too many groups; with a token,
 // it is checked between the lists (Cancelled).
+//
+// With a weight column every list is weighted by it (compute_results with weights): a row counts as many times as
+// its weight, a weight of 0 leaves it out. Every row that enters a list (a number of a variable, in a group when
+// split) must have a weight that is a whole number >= 0, or DataSetError says "وزن سطر {k} عدد صحیح نامنفی نیست."
+// for the first that has none (k counted from 1 under the header) and nothing is computed. A variable's numbers
+// that are its missing codes are left out and counted, by their weights: the note's line
+// "{name}: {k} مقدار گمشده" per variable that has some.
 DataSetResults compute_data_set(const DataSet& data, const DataSetRequest& request, Progress* progress = nullptr);
 
 // The texts of a variable's numbers in row order, within one group when `group` is given: what the grid takes (a

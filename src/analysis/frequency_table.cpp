@@ -1,5 +1,6 @@
 #include "analysis/frequency_table.h"
 
+#include "analysis/results.h"
 #include "values/number_forms.h"
 #include "values/paste_pieces.h"
 #include "values/progress.h"
@@ -54,15 +55,30 @@ bool number_before(const FrequencyCount& a, const FrequencyCount& b)
 
 FrequencyCounts count_frequencies(std::span<const QString> cells, Progress* progress)
 {
+    return count_frequencies(cells, FrequencyOptions{}, progress);
+}
+
+FrequencyCounts count_frequencies(std::span<const QString> cells, const FrequencyOptions& options, Progress* progress)
+{
+    const bool weighted = !options.weights.empty();
+    if (weighted) {
+        if (options.weights.size() != cells.size())
+            throw std::invalid_argument("a weighted count needs one weight per cell");
+        check_weights(options.weights);
+    }
     // Cells repeat: count each raw text once, then read each distinct text once.
     QHash<QString, std::size_t> raw;
+    std::size_t total = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (progress && i % progress_every == 0) progress->check(0.9 * double(i) / double(cells.size()));
-        ++raw[cells[i]];
+        const auto weight = weighted ? static_cast<std::size_t>(options.weights[i]) : std::size_t{1};
+        if (weight == 0) continue;
+        raw[cells[i]] += weight;
+        total += weight;
     }
 
     FrequencyCounts counts;
-    counts.total = cells.size();
+    counts.total = total;
     QHash<QString, std::size_t> index_of; // value text -> place in counts.values
     for (auto it = raw.cbegin(); it != raw.cend(); ++it) {
         const QString trimmed = trim_white_space(it.key());
@@ -105,6 +121,27 @@ FrequencyCounts count_frequencies(std::span<const QString> cells, Progress* prog
     counts.values.erase(first_text, counts.values.end());
     for (std::size_t i : order)
         counts.values.push_back(texts[i]);
+
+    if (options.missing && !options.missing->empty()) {
+        // The numbers are in code order: the codes keep it.
+        const auto is_code = [&](const FrequencyCount& v) { return v.number && options.missing->contains(*v.number); };
+        for (const FrequencyCount& value : counts.values) {
+            if (!is_code(value)) continue;
+            counts.missing_codes.push_back(value);
+            counts.missing += value.count;
+        }
+        counts.values.erase(std::remove_if(counts.values.begin(), counts.values.end(), is_code), counts.values.end());
+    }
+    if (options.labels && !options.labels->empty()) {
+        counts.labelled = true;
+        for (auto* list : {&counts.values, &counts.missing_codes}) {
+            for (FrequencyCount& value : *list) {
+                if (!value.number) continue;
+                const auto label = options.labels->find(*value.number == 0.0 ? 0.0 : *value.number);
+                if (label != options.labels->end()) value.label = label->second;
+            }
+        }
+    }
     if (progress) progress->check(1.0);
     return counts;
 }
@@ -113,23 +150,43 @@ FrequencyTable frequency_table(FrequencyCounts counts)
 {
     FrequencyTable result;
     ResultsTable& table = result.table;
+    const bool labelled = counts.labelled;
     table.heading = {u"مقدار"_s, u"فراوانی"_s, u"درصد"_s, u"درصد معتبر"_s, u"درصد تجمعی"_s};
+    if (labelled) table.heading.insert(table.heading.begin() + 1, u"برچسب"_s);
+    // The first cells of a row: the value, and its label when the table has labels.
+    const auto row_start = [&](TableCell first, const QString& label) {
+        std::vector<TableCell> row{std::move(first)};
+        if (labelled) row.push_back(text_cell(label));
+        return row;
+    };
+    const auto value_cell = [](const FrequencyCount& value) {
+        return value.number ? number_cell(*value.number, decimals_of(value.text), value.text) : text_cell(value.text);
+    };
+    const auto append = [](std::vector<TableCell> row, std::initializer_list<TableCell> rest) {
+        row.insert(row.end(), rest.begin(), rest.end());
+        return row;
+    };
     const std::size_t valid = counts.total - counts.missing;
     const std::size_t shown = std::min(counts.values.size(), max_frequency_rows);
     std::size_t running = 0;
     for (std::size_t i = 0; i < shown; ++i) {
         const FrequencyCount& value = counts.values[i];
         running += value.count;
-        TableCell value_cell =
-            value.number ? number_cell(*value.number, decimals_of(value.text), value.text) : text_cell(value.text);
-        table.rows.push_back({std::move(value_cell), count_cell(value.count), percent_cell(value.count, counts.total),
-                              percent_cell(value.count, valid), percent_cell(running, valid)});
+        table.rows.push_back(append(row_start(value_cell(value), value.label),
+                                    {count_cell(value.count), percent_cell(value.count, counts.total),
+                                     percent_cell(value.count, valid), percent_cell(running, valid)}));
     }
+    for (const FrequencyCount& code : counts.missing_codes)
+        table.rows.push_back(
+            append(row_start(value_cell(code), code.label),
+                   {count_cell(code.count), percent_cell(code.count, counts.total), text_cell({}), text_cell({})}));
     if (counts.missing > 0)
-        table.rows.push_back({text_cell(u"گمشده"_s), count_cell(counts.missing),
-                              percent_cell(counts.missing, counts.total), text_cell({}), text_cell({})});
-    table.rows.push_back({text_cell(u"جمع"_s), count_cell(counts.total), percent_cell(counts.total, counts.total),
-                          text_cell({}), text_cell({})});
+        table.rows.push_back(append(
+            row_start(text_cell(u"گمشده"_s), {}),
+            {count_cell(counts.missing), percent_cell(counts.missing, counts.total), text_cell({}), text_cell({})}));
+    table.rows.push_back(
+        append(row_start(text_cell(u"جمع"_s), {}),
+               {count_cell(counts.total), percent_cell(counts.total, counts.total), text_cell({}), text_cell({})}));
     result.hidden = counts.values.size() - shown;
     if (result.hidden > 0) result.note = u"%1 مقدار دیگر نشان داده نشد."_s.arg(result.hidden);
     result.counts = std::move(counts);
@@ -139,6 +196,11 @@ FrequencyTable frequency_table(FrequencyCounts counts)
 FrequencyTable frequency_table(std::span<const QString> cells, Progress* progress)
 {
     return frequency_table(count_frequencies(cells, progress));
+}
+
+FrequencyTable frequency_table(std::span<const QString> cells, const FrequencyOptions& options, Progress* progress)
+{
+    return frequency_table(count_frequencies(cells, options, progress));
 }
 
 } // namespace da

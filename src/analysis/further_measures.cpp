@@ -231,4 +231,65 @@ double shapiro_wilk_p_value(double w, std::size_t n)
     return cdf(complement(Normal(), z));
 }
 
+namespace {
+
+// The values of weight above 0 (weights are whole numbers, so the list is the repeated one without its repeats).
+std::vector<double> weighted_present(WeightedValues list)
+{
+    std::vector<double> present;
+    for (std::size_t i = 0; i < list.values.size(); ++i)
+        if (list.weights[i] > 0) present.push_back(list.values[i]);
+    return present;
+}
+
+} // namespace
+
+std::size_t count(WeightedValues list)
+{
+    return static_cast<std::size_t>(weight_total(list.weights));
+}
+
+double minimum(WeightedValues list)
+{
+    return minimum(weighted_present(list));
+}
+
+double maximum(WeightedValues list)
+{
+    return maximum(weighted_present(list));
+}
+
+double sum(WeightedValues list)
+{
+    return exact_sum(list);
+}
+
+Outcome<double> sample_skewness(WeightedValues list, double mean_of_values)
+{
+    const double n = weight_total(list.weights);
+    if (n < 3) return Unavailable::too_few_3;
+    if (all_equal(weighted_present(list))) return Unavailable::all_equal;
+    return skewness(list, mean_of_values) * std::sqrt(n * (n - 1)) / (n - 2);
+}
+
+Outcome<double> sample_kurtosis(WeightedValues list, double mean_of_values)
+{
+    const double n = weight_total(list.weights);
+    if (n < 4) return Unavailable::too_few_4;
+    if (all_equal(weighted_present(list))) return Unavailable::all_equal;
+    const double g2 = excess_kurtosis(list, mean_of_values);
+    return ((n + 1) * g2 + 6) * (n - 1) / ((n - 2) * (n - 3));
+}
+
+Outcome<ShapiroWilk> shapiro_wilk_of_sorted(WeightedValues sorted)
+{
+    const double n = weight_total(sorted.weights);
+    if (n < 3 || n > 5000) return Unavailable::outside_3_to_5000;
+    std::vector<double> repeated;
+    repeated.reserve(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < sorted.values.size(); ++i)
+        repeated.insert(repeated.end(), static_cast<std::size_t>(sorted.weights[i]), sorted.values[i]);
+    return shapiro_wilk_of_sorted(std::span<const double>(repeated));
+}
+
 } // namespace da

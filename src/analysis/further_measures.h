@@ -93,4 +93,15 @@ Outcome<ShapiroWilk> shapiro_wilk_of_sorted(std::span<const double> sorted);
 // exact distribution for n = 3). NaN unless 3 <= n <= 5000 and 0 < w <= 1.
 double shapiro_wilk_p_value(double w, std::size_t n);
 
+// The weighted forms (see WeightedValues in measures.h): what the plain forms give on the list with each value
+// repeated by its weight. The Shapiro-Wilk test takes the values as sorted_copy gives them and forms the repeated
+// list, which has at most 5000 values when the test is available.
+std::size_t count(WeightedValues list);
+double minimum(WeightedValues list);
+double maximum(WeightedValues list);
+double sum(WeightedValues list);
+Outcome<double> sample_skewness(WeightedValues list, double mean_of_values);
+Outcome<double> sample_kurtosis(WeightedValues list, double mean_of_values);
+Outcome<ShapiroWilk> shapiro_wilk_of_sorted(WeightedValues sorted);
+
 } // namespace da

@@ -38,24 +38,35 @@ public:
             mantissa |= std::uint64_t{1} << 52;
             offset = biased_exponent - 1;
         }
-        const std::size_t index = static_cast<std::size_t>(offset / limb_bits);
-        const int shift = offset % limb_bits;
-        const auto part0 = static_cast<std::int64_t>((mantissa << shift) & limb_mask);
-        const auto part1 = static_cast<std::int64_t>((mantissa >> (limb_bits - shift)) & limb_mask);
-        const auto part2 = shift == 0 ? std::int64_t{0} : static_cast<std::int64_t>(mantissa >> (64 - shift));
-        if (negative) {
-            limbs_[index] -= part0;
-            limbs_[index + 1] -= part1;
-            limbs_[index + 2] -= part2;
-        } else {
-            limbs_[index] += part0;
-            limbs_[index + 1] += part1;
-            limbs_[index + 2] += part2;
+        add_at(mantissa, negative, offset);
+    }
+
+    // Adds w x exactly, for a finite x and a whole number w from 1 to 2^53: the 53-bit mantissa and w are cut into
+    // halves of 27 bits, whose four products each fit in 64 bits.
+    void add_product(double x, double w)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        const bool negative = (bits >> 63) != 0;
+        if (!negative) only_negative_zeros_ = false;
+        const int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
+        std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+        if (biased_exponent == 0 && mantissa == 0) return;
+        only_negative_zeros_ = false;
+        int offset = 0;
+        if (biased_exponent != 0) {
+            mantissa |= std::uint64_t{1} << 52;
+            offset = biased_exponent - 1;
         }
-        if (++pending_ == max_pending) {
-            propagate_carries(limbs_);
-            pending_ = 0;
-        }
+        constexpr std::uint64_t half_mask = (std::uint64_t{1} << 27) - 1;
+        const auto weight = static_cast<std::uint64_t>(w);
+        const std::uint64_t m_low = mantissa & half_mask;
+        const std::uint64_t m_high = mantissa >> 27;
+        const std::uint64_t w_low = weight & half_mask;
+        const std::uint64_t w_high = weight >> 27;
+        add_at(m_low * w_low, negative, offset);
+        add_at(m_low * w_high, negative, offset + 27);
+        add_at(m_high * w_low, negative, offset + 27);
+        add_at(m_high * w_high, negative, offset + 54);
     }
 
     // The exact sum times 2^scale divided by divisor (a positive whole number up to 2^53), rounded once
@@ -87,9 +98,33 @@ public:
     }
 
 private:
+    // Adds the 64-bit magnitude times 2^(offset - 1074).
+    void add_at(std::uint64_t mantissa, bool negative, int offset)
+    {
+        if (mantissa == 0) return;
+        const std::size_t index = static_cast<std::size_t>(offset / limb_bits);
+        const int shift = offset % limb_bits;
+        const auto part0 = static_cast<std::int64_t>((mantissa << shift) & limb_mask);
+        const auto part1 = static_cast<std::int64_t>((mantissa >> (limb_bits - shift)) & limb_mask);
+        const auto part2 = shift == 0 ? std::int64_t{0} : static_cast<std::int64_t>(mantissa >> (64 - shift));
+        if (negative) {
+            limbs_[index] -= part0;
+            limbs_[index + 1] -= part1;
+            limbs_[index + 2] -= part2;
+        } else {
+            limbs_[index] += part0;
+            limbs_[index + 1] += part1;
+            limbs_[index + 2] += part2;
+        }
+        if (++pending_ == max_pending) {
+            propagate_carries(limbs_);
+            pending_ = 0;
+        }
+    }
+
     static constexpr int limb_bits = 32;
     static constexpr std::uint64_t limb_mask = 0xffffffffu;
-    // 2046 exponent positions + 53 mantissa bits + 64 bits of headroom for the count of terms.
+    // 2046 exponent positions + 53 mantissa bits + 53 bits of a weight's products or the count of terms, and more.
     static constexpr std::size_t limb_count = 70;
     static constexpr std::size_t max_pending = std::size_t{1} << 30;
     using Limbs = std::array<std::int64_t, limb_count>;
@@ -209,26 +244,36 @@ bool contains_nan_at_end(std::span<const double> sorted)
 // the time of a comparison sort. NaNs must be removed beforehand.
 constexpr std::size_t radix_sort_threshold = 4096;
 
-void radix_sort(std::vector<double>& values)
+constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
+
+std::uint64_t order_key(double x)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return (bits & sign_bit) ? ~bits : (bits | sign_bit);
+}
+
+double of_order_key(std::uint64_t key)
+{
+    return std::bit_cast<double>((key & sign_bit) ? (key & ~sign_bit) : ~key);
+}
+
+// Sorts the keys ascending, stably; `payload`, when given, holds one number per key and moves with it.
+void radix_sort_keys(std::vector<std::uint64_t>& keys, std::vector<double>* payload)
 {
     constexpr int digit_bits = 11;
     constexpr int digit_count = (64 + digit_bits - 1) / digit_bits;
     constexpr std::size_t bucket_count = std::size_t{1} << digit_bits;
-    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
-    const std::size_t n = values.size();
+    const std::size_t n = keys.size();
 
-    std::vector<std::uint64_t> keys(n);
     std::vector<std::array<std::size_t, bucket_count>> counts(digit_count);
     for (auto& c : counts)
         c.fill(0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto bits = std::bit_cast<std::uint64_t>(values[i]);
-        const std::uint64_t key = (bits & sign) ? ~bits : (bits | sign);
-        keys[i] = key;
+    for (const std::uint64_t key : keys) {
         for (int d = 0; d < digit_count; ++d)
             ++counts[d][(key >> (d * digit_bits)) & (bucket_count - 1)];
     }
     std::vector<std::uint64_t> buffer(n);
+    std::vector<double> payload_buffer(payload ? n : 0);
     for (int d = 0; d < digit_count; ++d) {
         auto& c = counts[d];
         const int shift = d * digit_bits;
@@ -239,14 +284,22 @@ void radix_sort(std::vector<double>& values)
             count = position;
             position += here;
         }
-        for (const std::uint64_t key : keys)
-            buffer[c[(key >> shift) & (bucket_count - 1)]++] = key;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = c[(keys[i] >> shift) & (bucket_count - 1)]++;
+            buffer[to] = keys[i];
+            if (payload) payload_buffer[to] = (*payload)[i];
+        }
         keys.swap(buffer);
+        if (payload) payload->swap(payload_buffer);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t key = keys[i];
-        values[i] = std::bit_cast<double>((key & sign) ? (key & ~sign) : ~key);
-    }
+}
+
+void radix_sort(std::vector<double>& values)
+{
+    std::vector<std::uint64_t> keys(values.size());
+    std::transform(values.begin(), values.end(), keys.begin(), order_key);
+    radix_sort_keys(keys, nullptr);
+    std::transform(keys.begin(), keys.end(), values.begin(), of_order_key);
 }
 
 } // namespace
@@ -567,6 +620,344 @@ OutlierSplit split_outliers_two_sigma(std::span<const double> values, double mea
         const bool outlier = is_two_sigma_outlier(x, mean_of_values, standard_deviation);
         split.is_outlier.push_back(outlier);
         (outlier ? split.outliers : split.remaining).push_back(x);
+    }
+    return split;
+}
+
+// Frequency weights.
+
+namespace {
+
+// Dekker's exact square of a scaled deviation d with its rounding error d_error: the rounded square and the
+// correction 2 d d_error + (square error), as sample_variance adds them.
+struct SquareParts
+{
+    double square;
+    double correction;
+};
+
+SquareParts square_parts(double a, double m)
+{
+    const double b = -m;
+    const double d = a + b;
+    const double b_part = d - a;
+    const double d_error = (a - (d - b_part)) + (b - b_part);
+    constexpr double splitter = 134217729.0; // 2^27 + 1
+    const double c = splitter * d;
+    const double high = c - (c - d);
+    const double low = d - high;
+    const double square = d * d;
+    const double square_error = ((high * high - square) + 2.0 * high * low) + low * low;
+    return {square, square_error + 2.0 * d * d_error};
+}
+
+int magnitude_exponent(WeightedValues list)
+{
+    double largest = 0.0;
+    for (std::size_t i = 0; i < list.values.size(); ++i)
+        if (list.weights[i] > 0) largest = std::max(largest, std::abs(list.values[i]));
+    return largest == 0.0 ? 0 : std::ilogb(largest) + 1;
+}
+
+// Calls visit(scaled deviation, weight, running sum of the weights before it) for each value of weight above 0.
+template <typename Visit> void for_each_weighted_deviation(WeightedValues list, double mean_of_values, Visit visit)
+{
+    const PowerOfTwo scale(-magnitude_exponent(list));
+    const double m = scale.apply(mean_of_values);
+    double before = 0.0;
+    for (std::size_t i = 0; i < list.values.size(); ++i) {
+        const double w = list.weights[i];
+        if (w == 0.0) continue;
+        visit(scale.apply(list.values[i]) - m, w, before);
+        before += w;
+    }
+}
+
+// Sum of w x exactly, divided by divisor and rounded once; non-finite values as in exact_quotient.
+double exact_quotient(WeightedValues list, double divisor)
+{
+    ExactSum sum;
+    bool has_nan = false;
+    bool has_positive_infinity = false;
+    bool has_negative_infinity = false;
+    for (std::size_t i = 0; i < list.values.size(); ++i) {
+        const double x = list.values[i];
+        const double w = list.weights[i];
+        if (w == 0.0) continue;
+        if (std::isfinite(x))
+            sum.add_product(x, w);
+        else if (std::isnan(x))
+            has_nan = true;
+        else if (x > 0)
+            has_positive_infinity = true;
+        else
+            has_negative_infinity = true;
+    }
+    if (has_nan || (has_positive_infinity && has_negative_infinity)) return nan_value;
+    if (has_positive_infinity) return infinity;
+    if (has_negative_infinity) return -infinity;
+    return sum.quotient(divisor);
+}
+
+bool weighted_nan_at_end(WeightedValues sorted)
+{
+    return !sorted.values.empty() && std::isnan(sorted.values.back());
+}
+
+// The value at position k (from 0) of the repeated sorted list, and the one after it; `cumulative` holds the running
+// sums of the weights (the first value's weight first).
+std::pair<double, double> repeated_pair(WeightedValues sorted, const std::vector<double>& cumulative, double k)
+{
+    const auto at = [&](double position) {
+        const auto found = std::upper_bound(cumulative.begin(), cumulative.end(), position);
+        const auto index = static_cast<std::size_t>(found - cumulative.begin());
+        return sorted.values[std::min(index, sorted.values.size() - 1)];
+    };
+    return {at(k), at(k + 1)};
+}
+
+std::vector<double> running_sums(std::span<const double> weights)
+{
+    std::vector<double> cumulative(weights.size());
+    double total = 0.0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        total += weights[i];
+        cumulative[i] = total;
+    }
+    return cumulative;
+}
+
+} // namespace
+
+std::optional<std::size_t> first_invalid_weight(std::span<const double> weights)
+{
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        const double w = weights[i];
+        if (!(w >= 0.0 && w <= max_weight_total && w == std::floor(w))) return i;
+    }
+    return std::nullopt;
+}
+
+double weight_total(std::span<const double> weights)
+{
+    double total = 0.0;
+    for (double w : weights)
+        total += w;
+    return total;
+}
+
+WeightedSorted sorted_copy(WeightedValues list)
+{
+    std::vector<std::pair<double, double>> pairs;
+    pairs.reserve(list.values.size());
+    std::vector<double> nan_weights;
+    for (std::size_t i = 0; i < list.values.size(); ++i) {
+        if (list.weights[i] == 0.0) continue;
+        if (std::isnan(list.values[i]))
+            nan_weights.push_back(list.weights[i]);
+        else
+            pairs.emplace_back(list.values[i], list.weights[i]);
+    }
+    WeightedSorted sorted;
+    sorted.values.reserve(pairs.size() + nan_weights.size());
+    sorted.weights.reserve(pairs.size() + nan_weights.size());
+    if (pairs.size() < radix_sort_threshold) {
+        // -0 before 0, as in sorted_copy of a plain list.
+        std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first || (a.first == b.first && std::signbit(a.first) && !std::signbit(b.first));
+        });
+        for (const auto& [x, w] : pairs) {
+            sorted.values.push_back(x);
+            sorted.weights.push_back(w);
+        }
+    } else {
+        std::vector<std::uint64_t> keys(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            keys[i] = order_key(pairs[i].first);
+            sorted.weights.push_back(pairs[i].second);
+        }
+        radix_sort_keys(keys, &sorted.weights);
+        for (const std::uint64_t key : keys)
+            sorted.values.push_back(of_order_key(key));
+    }
+    for (double w : nan_weights) {
+        sorted.values.push_back(nan_value);
+        sorted.weights.push_back(w);
+    }
+    return sorted;
+}
+
+double exact_sum(WeightedValues list)
+{
+    return exact_quotient(list, 1.0);
+}
+
+double mean(WeightedValues list)
+{
+    const double n = weight_total(list.weights);
+    if (n == 0.0) return nan_value;
+    return exact_quotient(list, n);
+}
+
+std::optional<double> sample_variance(WeightedValues list, double mean_of_values)
+{
+    const double n = weight_total(list.weights);
+    if (n < 2.0) return std::nullopt;
+    if (!std::isfinite(mean_of_values)) return nan_value;
+    // As for a plain list: each weighted square goes exactly into the sum, the weighted corrections into a double.
+    const int exponent = magnitude_exponent(list);
+    const PowerOfTwo scale(-exponent);
+    const double m = scale.apply(mean_of_values);
+    ExactSum squares;
+    double corrections = 0.0;
+    for (std::size_t i = 0; i < list.values.size(); ++i) {
+        const double w = list.weights[i];
+        if (w == 0.0) continue;
+        const SquareParts parts = square_parts(scale.apply(list.values[i]), m);
+        squares.add_product(parts.square, w);
+        corrections += w * parts.correction;
+    }
+    squares.add(corrections);
+    return squares.quotient(n - 1.0, 2L * exponent);
+}
+
+std::optional<double> sample_standard_deviation(WeightedValues list, double mean_of_values)
+{
+    const auto variance = sample_variance(list, mean_of_values);
+    if (!variance) return std::nullopt;
+    return std::sqrt(*variance);
+}
+
+std::optional<double> mode(WeightedValues list)
+{
+    return mode(list, sorted_copy(list).view());
+}
+
+std::optional<double> mode(WeightedValues list, WeightedValues sorted)
+{
+    double best = 0.0;
+    std::vector<double> candidates;
+    for (std::size_t i = 0; i < sorted.values.size() && !std::isnan(sorted.values[i]);) {
+        std::size_t j = i;
+        double total = 0.0;
+        for (; j < sorted.values.size() && sorted.values[j] == sorted.values[i]; ++j)
+            total += sorted.weights[j];
+        if (total > best) {
+            best = total;
+            candidates.clear();
+        }
+        if (total == best) candidates.push_back(sorted.values[i]);
+        i = j;
+    }
+    if (best < 2.0) return std::nullopt;
+    for (std::size_t i = 0; i < list.values.size(); ++i) {
+        const double x = list.values[i];
+        if (list.weights[i] > 0 && !std::isnan(x) && std::binary_search(candidates.begin(), candidates.end(), x))
+            return x;
+    }
+    return std::nullopt; // not reached
+}
+
+double skewness(WeightedValues list, double mean_of_values)
+{
+    const double n = weight_total(list.weights);
+    if (n == 0.0 || !std::isfinite(mean_of_values)) return nan_value;
+    double m2 = 0.0;
+    double m3 = 0.0;
+    for_each_weighted_deviation(list, mean_of_values, [&](double d, double w, double) {
+        const double d2 = d * d;
+        m2 += w * d2;
+        m3 += w * d2 * d;
+    });
+    m2 /= n;
+    m3 /= n;
+    return m3 / (m2 * std::sqrt(m2));
+}
+
+double excess_kurtosis(WeightedValues list, double mean_of_values)
+{
+    const double n = weight_total(list.weights);
+    if (n == 0.0 || !std::isfinite(mean_of_values)) return nan_value;
+    double m2 = 0.0;
+    double m4 = 0.0;
+    for_each_weighted_deviation(list, mean_of_values, [&](double d, double w, double) {
+        const double d2 = d * d;
+        m2 += w * d2;
+        m4 += w * d2 * d2;
+    });
+    m2 /= n;
+    m4 /= n;
+    return m4 / (m2 * m2) - 3.0;
+}
+
+double quantile_linear_of_sorted(WeightedValues sorted, double p)
+{
+    const double n = weight_total(sorted.weights);
+    if (n == 0.0 || weighted_nan_at_end(sorted) || !(p >= 0.0 && p <= 1.0)) return nan_value;
+    const double h = (n - 1.0) * p;
+    const double k = std::floor(h);
+    const std::vector<double> cumulative = running_sums(sorted.weights);
+    const auto [low, high] = repeated_pair(sorted, cumulative, k);
+    if (k >= n - 1.0) return low;
+    return interpolate(low, high, h - k);
+}
+
+double median_of_sorted(WeightedValues sorted)
+{
+    const double n = weight_total(sorted.weights);
+    if (n == 0.0 || weighted_nan_at_end(sorted)) return nan_value;
+    const std::vector<double> cumulative = running_sums(sorted.weights);
+    const double middle = std::floor((n - 1.0) / 2.0);
+    const auto [low, high] = repeated_pair(sorted, cumulative, middle);
+    if (std::fmod(n, 2.0) == 1.0) return low;
+    return std::midpoint(low, high);
+}
+
+double range_of_sorted(WeightedValues sorted)
+{
+    if (weight_total(sorted.weights) == 0.0 || weighted_nan_at_end(sorted)) return nan_value;
+    return sorted.values.back() - sorted.values.front();
+}
+
+double interquartile_range_of_sorted(WeightedValues sorted)
+{
+    return quantile_linear_of_sorted(sorted, 0.75) - quantile_linear_of_sorted(sorted, 0.25);
+}
+
+double pearson_r_against_positions(WeightedValues list, double mean_of_values)
+{
+    const double n = weight_total(list.weights);
+    if (n == 0.0 || !std::isfinite(mean_of_values)) return nan_value;
+    const double mean_position = (n - 1.0) / 2.0;
+    double cross = 0.0;
+    double squares = 0.0;
+    // The positions of a value of weight w from running sum P add up, measured from their mean, to
+    // w (P + (w - 1) / 2 - mean position).
+    for_each_weighted_deviation(list, mean_of_values, [&](double d, double w, double before) {
+        cross += d * w * (before + (w - 1.0) / 2.0 - mean_position);
+        squares += w * d * d;
+    });
+    const double position_squares = n * (n * n - 1.0) / 12.0;
+    const double r = cross / std::sqrt(squares * position_squares);
+    return std::isnan(r) ? r : std::clamp(r, -1.0, 1.0);
+}
+
+OutlierSplit split_outliers_two_sigma(WeightedValues list, double mean_of_values,
+                                      std::optional<double> standard_deviation)
+{
+    OutlierSplit split;
+    split.is_outlier.reserve(list.values.size());
+    for (std::size_t i = 0; i < list.values.size(); ++i) {
+        const double x = list.values[i];
+        const double w = list.weights[i];
+        const bool outlier = w > 0 && is_two_sigma_outlier(x, mean_of_values, standard_deviation);
+        split.is_outlier.push_back(outlier);
+        if (outlier) {
+            split.outliers.push_back(x);
+        } else if (w > 0) {
+            split.remaining.push_back(x);
+            split.remaining_weights.push_back(w);
+        }
     }
     return split;
 }

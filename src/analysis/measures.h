@@ -97,13 +97,69 @@ double pearson_r_against_positions(std::span<const double> values, double mean_o
 // standard deviation. Without s (n < 2) or with s = 0 there are no outliers.
 struct OutlierSplit
 {
-    std::vector<double> outliers;  // in list order, repeats included
-    std::vector<double> remaining; // every other value, in list order
-    std::vector<bool> is_outlier;  // one flag per value of the list
+    std::vector<double> outliers;          // in list order, repeats included
+    std::vector<double> remaining;         // every other value, in list order
+    std::vector<bool> is_outlier;          // one flag per value of the list
+    std::vector<double> remaining_weights; // the weights of `remaining`, in the weighted form only
 };
 bool is_two_sigma_outlier(double value, double mean_of_values, std::optional<double> standard_deviation);
 OutlierSplit split_outliers_two_sigma(std::span<const double> values);
 OutlierSplit split_outliers_two_sigma(std::span<const double> values, double mean_of_values,
+                                      std::optional<double> standard_deviation);
+
+// Frequency weights. A weighted list stands for the list in which each value is repeated as many times as its
+// weight, next to itself (a weight of 0 leaves the value out); n is the sum of the weights. The weighted forms below
+// give what the plain forms give on that repeated list, computed without repeating anything. Weights are whole
+// numbers from 0 to 2^53 (check with first_invalid_weight), one per value, and add up to at most 2^53.
+struct WeightedValues
+{
+    std::span<const double> values;
+    std::span<const double> weights; // one per value
+};
+
+// The largest weight, and the largest sum of weights, that a weighted list may have.
+inline constexpr double max_weight_total = 9007199254740992.0; // 2^53
+
+// The position of the first weight that is not a whole number from 0 to max_weight_total (negative, fractional,
+// NaN or too large), or nothing when every weight is one.
+std::optional<std::size_t> first_invalid_weight(std::span<const double> weights);
+
+// The sum of the weights: n of the repeated list. Exact while it stays within max_weight_total.
+double weight_total(std::span<const double> weights);
+
+// The values with a weight above 0 sorted ascending with their weights, NaNs (and their weights) at the end. The
+// repeated list in order is each value repeated by its weight.
+struct WeightedSorted
+{
+    std::vector<double> values;
+    std::vector<double> weights;
+    WeightedValues view() const { return {values, weights}; }
+};
+WeightedSorted sorted_copy(WeightedValues list);
+
+double exact_sum(WeightedValues list); // sum of w x, exact, rounded once
+double mean(WeightedValues list);      // sum of w x exactly, divided by n, rounded once; NaN when n = 0
+std::optional<double> sample_variance(WeightedValues list, double mean_of_values);
+std::optional<double> sample_standard_deviation(WeightedValues list, double mean_of_values);
+// The mode by summed weights; of equally heavy values the one whose first row comes first. Not computable when
+// no value has a total weight of two or more.
+std::optional<double> mode(WeightedValues list);
+std::optional<double> mode(WeightedValues list, WeightedValues sorted);
+double skewness(WeightedValues list, double mean_of_values);
+double excess_kurtosis(WeightedValues list, double mean_of_values);
+// The order statistics of a sorted weighted list (as sorted_copy gives it): the k-th value of the repeated list is
+// found in the running sums of the weights.
+double median_of_sorted(WeightedValues sorted);
+double range_of_sorted(WeightedValues sorted);
+double quantile_linear_of_sorted(WeightedValues sorted, double p);
+double interquartile_range_of_sorted(WeightedValues sorted);
+// The repeated list's positions run on: a value of weight w at running sum P (the weights before it) stands at the
+// positions P, ..., P + w - 1.
+double pearson_r_against_positions(WeightedValues list, double mean_of_values);
+// The split at the two-sigma rule, with the weighted mean and standard deviation. `outliers` holds each outlying
+// value once per value of the list (not once per repetition), `remaining` and `remaining_weights` the other values
+// with their weights, `is_outlier` one flag per value of the list.
+OutlierSplit split_outliers_two_sigma(WeightedValues list, double mean_of_values,
                                       std::optional<double> standard_deviation);
 
 } // namespace da

@@ -5,6 +5,7 @@
 #include "values/progress.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -66,18 +67,23 @@ ResultValue fixed2_or_not_computable(std::optional<double> value)
 }
 
 // The mean, the variance, the sorted values and the split at the outliers, each formed once and shared by the
-// measures that use them (every measure would form the same numbers by itself).
+// measures that use them (every measure would form the same numbers by itself). With weights every one of them is
+// the weighted form.
 class SharedWork
 {
 public:
-    explicit SharedWork(std::span<const double> values) : values_(values) {}
+    SharedWork(std::span<const double> values, std::span<const double> weights) : values_(values), weights_(weights) {}
 
     std::span<const double> values() const { return values_; }
+    bool weighted() const { return !weights_.empty(); }
+    WeightedValues list() const { return {values_, weights_}; }
+    // n: the values, or the sum of the weights.
+    std::size_t n() const { return weighted() ? count(list()) : values_.size(); }
 
     double mean()
     {
         if (!mean_formed_) {
-            mean_ = da::mean(values_);
+            mean_ = weighted() ? da::mean(list()) : da::mean(values_);
             mean_formed_ = true;
         }
         return mean_;
@@ -86,7 +92,7 @@ public:
     std::optional<double> variance()
     {
         if (!variance_formed_) {
-            const auto v = sample_variance(values_, mean());
+            const auto v = weighted() ? sample_variance(list(), mean()) : sample_variance(values_, mean());
             has_variance_ = v.has_value();
             variance_ = v.value_or(0.0);
             variance_formed_ = true;
@@ -109,10 +115,20 @@ public:
         return sorted_;
     }
 
+    WeightedValues weighted_sorted()
+    {
+        if (!sorted_formed_) {
+            weighted_sorted_ = sorted_copy(list());
+            sorted_formed_ = true;
+        }
+        return weighted_sorted_.view();
+    }
+
     OutlierSplit& outlier_split()
     {
         if (!split_) {
-            split_ = split_outliers_two_sigma(values_, mean(), standard_deviation());
+            split_ = weighted() ? split_outliers_two_sigma(list(), mean(), standard_deviation())
+                                : split_outliers_two_sigma(values_, mean(), standard_deviation());
             no_outliers_ = split_->outliers.empty();
         }
         return *split_;
@@ -125,12 +141,31 @@ public:
         return no_outliers_;
     }
 
+    double mean_without_outliers()
+    {
+        if (no_outliers()) return mean();
+        const OutlierSplit& split = outlier_split();
+        return weighted() ? da::mean(WeightedValues{split.remaining, split.remaining_weights})
+                          : da::mean(split.remaining);
+    }
+
     double median_without_outliers()
     {
-        if (no_outliers()) return median_of_sorted(sorted());
         // Being an outlier depends on the value alone, so filtering the sorted list keeps it sorted.
         const double m = mean();
         const auto s = standard_deviation();
+        if (weighted()) {
+            const WeightedValues all = weighted_sorted();
+            if (no_outliers()) return median_of_sorted(all);
+            WeightedSorted remaining;
+            for (std::size_t i = 0; i < all.values.size(); ++i) {
+                if (is_two_sigma_outlier(all.values[i], m, s)) continue;
+                remaining.values.push_back(all.values[i]);
+                remaining.weights.push_back(all.weights[i]);
+            }
+            return median_of_sorted(remaining.view());
+        }
+        if (no_outliers()) return median_of_sorted(sorted());
         std::vector<double> remaining_sorted;
         remaining_sorted.reserve(outlier_split().remaining.size());
         for (double y : sorted()) {
@@ -143,12 +178,14 @@ public:
 
 private:
     std::span<const double> values_;
+    std::span<const double> weights_;
     double mean_ = 0.0;
     bool mean_formed_ = false;
     double variance_ = 0.0;
     bool has_variance_ = false;
     bool variance_formed_ = false;
     std::vector<double> sorted_;
+    WeightedSorted weighted_sorted_;
     bool sorted_formed_ = false;
     std::optional<OutlierSplit> split_;
     bool no_outliers_ = false;
@@ -181,10 +218,13 @@ const std::array<Measure, option_count>& measures()
     static const std::array<Measure, option_count> rows{{
         {.name = QStringLiteral("میانگین"), .compute = [](SharedWork& w) -> ResultValue { return Fixed2{w.mean()}; }},
         {.name = QStringLiteral("میانه"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{median_of_sorted(w.sorted())}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? median_of_sorted(w.weighted_sorted()) : median_of_sorted(w.sorted())};
+         }},
         {.name = QStringLiteral("مد"),
          .compute = [](SharedWork& w) -> ResultValue {
-             const auto most_frequent = mode(w.values(), w.sorted());
+             const auto most_frequent =
+                 w.weighted() ? mode(w.list(), w.weighted_sorted()) : mode(w.values(), w.sorted());
              if (most_frequent) return Exact{*most_frequent};
              return Unavailable::no_repetition;
          }},
@@ -193,62 +233,86 @@ const std::array<Measure, option_count>& measures()
         {.name = QStringLiteral("انحراف معیار"),
          .compute = [](SharedWork& w) -> ResultValue { return fixed2_or_not_computable(w.standard_deviation()); }},
         {.name = QStringLiteral("چولگی"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{skewness(w.values(), w.mean())}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? skewness(w.list(), w.mean()) : skewness(w.values(), w.mean())};
+         }},
         {.name = QStringLiteral("کورتوسیس"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{excess_kurtosis(w.values(), w.mean())}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? excess_kurtosis(w.list(), w.mean()) : excess_kurtosis(w.values(), w.mean())};
+         }},
         {.name = QStringLiteral("دامنه"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{range_of_sorted(w.sorted())}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? range_of_sorted(w.weighted_sorted()) : range_of_sorted(w.sorted())};
+         }},
         {.name = QStringLiteral("چارک اول"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{quantile_linear_of_sorted(w.sorted(), 0.25)}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? quantile_linear_of_sorted(w.weighted_sorted(), 0.25)
+                                        : quantile_linear_of_sorted(w.sorted(), 0.25)};
+         }},
         {.name = QStringLiteral("چارک سوم"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{quantile_linear_of_sorted(w.sorted(), 0.75)}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? quantile_linear_of_sorted(w.weighted_sorted(), 0.75)
+                                        : quantile_linear_of_sorted(w.sorted(), 0.75)};
+         }},
         {.name = QStringLiteral("محدوده بین چارکی"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{interquartile_range_of_sorted(w.sorted())}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? interquartile_range_of_sorted(w.weighted_sorted())
+                                        : interquartile_range_of_sorted(w.sorted())};
+         }},
         {.name = QStringLiteral("ضریب تغییرات"),
          .compute = [](SharedWork& w) -> ResultValue {
              return fixed2_or_not_computable(coefficient_of_variation(w.mean(), w.standard_deviation()));
          }},
         {.name = QStringLiteral("همبستگی پیرسون"),
          .compute = [](SharedWork& w) -> ResultValue {
-             return Fixed2{pearson_r_against_positions(w.values(), w.mean())};
+             return Fixed2{w.weighted() ? pearson_r_against_positions(w.list(), w.mean())
+                                        : pearson_r_against_positions(w.values(), w.mean())};
          }},
         {.name = QStringLiteral("شناسایی داده‌های پرت"),
          .compute = [](SharedWork& w) -> ResultValue { return std::move(w.outlier_split().outliers); },
          .label = outliers_label()},
         {.name = QStringLiteral("میانگین بدون داده پرت"),
-         .compute = [](SharedWork& w) -> ResultValue {
-             return Fixed2{w.no_outliers() ? w.mean() : mean(w.outlier_split().remaining)};
-         },
+         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{w.mean_without_outliers()}; },
          .needs_outlier_detection = true},
         {.name = QStringLiteral("میانه بدون داده پرت"),
          .compute = [](SharedWork& w) -> ResultValue { return Fixed2{w.median_without_outliers()}; },
          .needs_outlier_detection = true},
-        {.name = QStringLiteral("تعداد"),
-         .compute = [](SharedWork& w) -> ResultValue { return Count{w.values().size()}; }},
+        {.name = QStringLiteral("تعداد"), .compute = [](SharedWork& w) -> ResultValue { return Count{w.n()}; }},
         {.name = QStringLiteral("کمینه"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{minimum(w.values())}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? minimum(w.list()) : minimum(w.values())};
+         }},
         {.name = QStringLiteral("بیشینه"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{maximum(w.values())}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? maximum(w.list()) : maximum(w.values())};
+         }},
         {.name = QStringLiteral("مجموع"),
-         .compute = [](SharedWork& w) -> ResultValue { return Fixed2{sum(w.values())}; }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return Fixed2{w.weighted() ? sum(w.list()) : sum(w.values())};
+         }},
         {.name = QStringLiteral("خطای معیار میانگین"),
          .compute = [](SharedWork& w) -> ResultValue {
-             return further(as_fixed2(standard_error_of_mean(w.values().size(), w.standard_deviation())));
+             return further(as_fixed2(standard_error_of_mean(w.n(), w.standard_deviation())));
          }},
         {.name = QStringLiteral("فاصله اطمینان 95% میانگین"),
          .compute = [](SharedWork& w) -> ResultValue {
-             return further(confidence_interval_of_mean(w.values().size(), w.mean(), w.standard_deviation()));
+             return further(confidence_interval_of_mean(w.n(), w.mean(), w.standard_deviation()));
          }},
         {.name = QStringLiteral("چولگی نمونه"),
          .compute = [](SharedWork& w) -> ResultValue {
-             return further(as_fixed2(sample_skewness(w.values(), w.mean())));
+             return further(
+                 as_fixed2(w.weighted() ? sample_skewness(w.list(), w.mean()) : sample_skewness(w.values(), w.mean())));
          }},
         {.name = QStringLiteral("کورتوسیس نمونه"),
          .compute = [](SharedWork& w) -> ResultValue {
-             return further(as_fixed2(sample_kurtosis(w.values(), w.mean())));
+             return further(
+                 as_fixed2(w.weighted() ? sample_kurtosis(w.list(), w.mean()) : sample_kurtosis(w.values(), w.mean())));
          }},
         {.name = QStringLiteral("آزمون نرمال بودن شاپیرو-ویلک"),
-         .compute = [](SharedWork& w) -> ResultValue { return further(shapiro_wilk_of_sorted(w.sorted())); }},
+         .compute = [](SharedWork& w) -> ResultValue {
+             return further(w.weighted() ? shapiro_wilk_of_sorted(w.weighted_sorted())
+                                         : shapiro_wilk_of_sorted(w.sorted()));
+         }},
     }};
     return rows;
 }
@@ -270,14 +334,49 @@ QString no_data_entered_text()
     return QStringLiteral("هیچ داده‌ای وارد نشده است.");
 }
 
+QString invalid_weight_text(std::size_t row)
+{
+    return QStringLiteral("وزن سطر {k} عدد صحیح نامنفی نیست.").replace(QStringLiteral("{k}"), QString::number(row));
+}
+
+QString weight_total_too_large_text()
+{
+    return QStringLiteral("مجموع وزن‌ها بیش از حد بزرگ است.");
+}
+
+void check_weights(std::span<const double> weights)
+{
+    if (const auto invalid = first_invalid_weight(weights))
+        throw InvalidInput(invalid_weight_text(*invalid + 1).toStdString());
+    // Whole numbers, added exactly (a double's sum would round beyond 2^53).
+    std::uint64_t total = 0;
+    for (double w : weights) {
+        total += static_cast<std::uint64_t>(w);
+        if (total > static_cast<std::uint64_t>(max_weight_total))
+            throw InvalidInput(weight_total_too_large_text().toStdString());
+    }
+}
+
 Computation compute_results(const AnalysisOptions& options, std::span<const double> values, Progress* progress)
+{
+    return compute_results(options, values, {}, progress);
+}
+
+Computation compute_results(const AnalysisOptions& options, std::span<const double> values,
+                            std::span<const double> weights, Progress* progress)
 {
     if (options.size() != option_count)
         throw std::invalid_argument("the analysis selection must hold every option of default_analysis_options");
+    if (!weights.empty() && weights.size() != values.size())
+        throw std::invalid_argument("a weighted list needs one weight per value");
     if (values.empty()) throw InvalidInput(no_data_entered_text().toStdString());
+    if (!weights.empty()) {
+        check_weights(weights);
+        if (weight_total(weights) == 0.0) throw InvalidInput(no_data_entered_text().toStdString());
+    }
 
     Computation computation;
-    SharedWork work(values);
+    SharedWork work(values, weights);
     const bool outliers_examined = options[outlier_detection_option].second;
     for (std::size_t option = 0; option < option_count; ++option) {
         const Measure& measure = measures()[option];

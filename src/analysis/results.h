@@ -79,6 +79,23 @@ struct Computation
 Computation compute_results(const AnalysisOptions& options, std::span<const double> values,
                             Progress* progress = nullptr);
 
+// The same with frequency weights, one per value (empty: no weights): every measure is what the plain form gives
+// on the list with each value repeated by its weight (see WeightedValues). "تعداد" is the sum of the weights; the
+// outliers list each outlying value once, not once per repetition, and is_outlier has one flag per value (a value of
+// weight 0 is never one). Throws InvalidInput with invalid_weight_text for the first weight that is not a whole
+// number >= 0 (or is missing), with weight_total_too_large_text when the weights add up to more than 2^53, and with
+// the text of an empty list when they add up to 0; nothing is computed then.
+Computation compute_results(const AnalysisOptions& options, std::span<const double> values,
+                            std::span<const double> weights, Progress* progress = nullptr);
+
+// "وزن سطر {k} عدد صحیح نامنفی نیست." for row k (counted from 1).
+QString invalid_weight_text(std::size_t row);
+QString weight_total_too_large_text();
+
+// Throws InvalidInput as compute_results does when a weight is not a whole number >= 0 or the total is too large;
+// rows are counted from 1 in the list.
+void check_weights(std::span<const double> weights);
+
 // A result's cell in a table: its text, and its number when it is written as one (a number with its decimals, the
 // mode, a count).
 TableCell result_cell(const ResultValue& value);
