@@ -10,7 +10,7 @@
 //                                        (fifty million cases), computed on a data set made in memory as a
 //                                        workbook's would be (cell texts and their numbers)
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
 #include "app/secondary_window.h"

@@ -1,7 +1,7 @@
 // Value labels and missing codes: the parser of the user's codes, the frequency table with labels, codes and weights,
 // and the data set that leaves missing codes out, weighs its rows and groups by labels.
 
-#include "analysis/dataset.h"
+#include "analysis/data_set.h"
 #include "analysis/frequency_table.h"
 #include "analysis/variable_codes.h"
 #include "qstring_printing.h"
