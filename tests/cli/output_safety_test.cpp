@@ -30,7 +30,8 @@ using test::run_data_analyzer;
 using test::run_python;
 
 const QString disk_full = QStringLiteral("جای خالی دیسک تمام شده است.");
-const QString too_many_figures = QStringLiteral("{n} نمودار ساخته می‌شود؛ بیش از 1000 نمودار در یک اجرا ساخته نمی‌شود.");
+const QString too_many_figures = QStringLiteral("{n} نمودار ساخته می‌شود؛ بیش از 1000 نمودار در یک اجرا ساخته "
+                                                "نمی‌شود.");
 
 QByteArray contents(const QString& path)
 {
@@ -123,10 +124,12 @@ TEST_F(OutputSafety, EveryOutputSaysWhyItCouldNotBeWritten)
         QString persian;
         QString system;
     };
-    std::vector<Case> cases = {{path("missing"), QStringLiteral("چنین فایل یا پوشه‌ای وجود ندارد."),
+    std::vector<Case> cases = {{path("missing"),
+                                QStringLiteral("چنین فایل یا پوشه‌ای وجود ندارد."),
                                 QStringLiteral("No such file or directory")}};
     if (read_only)
-        cases.push_back({disk.path(), QStringLiteral("این دیسک فقط‌خواندنی است."), QStringLiteral("Read-only file system")});
+        cases.push_back({disk.path(), QStringLiteral("این دیسک فقط‌خواندنی است."),
+                         QStringLiteral("Read-only file system")});
     const std::pair<const char*, QString> outputs[] = {
         {"--csv", "one.csv"}, {"--xlsx", "one.xlsx"}, {"--docx", "one.docx"}, {"--pdf", "one.pdf"}, {"--png", ""}};
     for (const Case& c : cases) {
@@ -134,7 +137,8 @@ TEST_F(OutputSafety, EveryOutputSaysWhyItCouldNotBeWritten)
             SCOPED_TRACE(std::string(option) + " into " + c.place.toStdString());
             QStringList arguments{"--stats", sheet, "--columns", "all", "--group", u"گروه"_qs};
             if (std::string_view(option) != "--csv" && std::string_view(option) != "--xlsx")
-                arguments << "--charts" << "Boxplot";
+                arguments << "--charts"
+                          << "Boxplot";
             arguments << QString::fromLatin1(option) << (name.isEmpty() ? c.place : QDir(c.place).filePath(name));
             const ProcessRun run = run_data_analyzer(arguments);
             EXPECT_EQ(run.status, 4) << run.err.toStdString();
@@ -171,8 +175,8 @@ TEST_F(OutputSafety, PicturesReplaceLinksAtTheirNamesAndNeverWriteOntoTheInput)
     const QStringList runs[] = {
         {"--stats", input, "--column", "B", "--charts", "Histogram,Boxplot,Q-Q Plot", "--png", path("pl"), "--svg",
          path("pl")},
-        {"--stats", input, "--columns", "x1,x2", "--group", u"گروه"_qs, "--charts", "Boxplot,Histogram", "--png", path("pl"),
-         "--svg", path("pl")},
+        {"--stats", input, "--columns", "x1,x2", "--group", u"گروه"_qs, "--charts", "Boxplot,Histogram", "--png",
+         path("pl"), "--svg", path("pl")},
     };
     for (const QStringList& arguments : runs) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
@@ -191,8 +195,7 @@ TEST_F(OutputSafety, PicturesReplaceLinksAtTheirNamesAndNeverWriteOntoTheInput)
     }
 
     ASSERT_TRUE(QFile::remove(path("pl/Histogram.png")));
-    ASSERT_EQ(::link(QFile::encodeName(input).constData(), QFile::encodeName(path("pl/Histogram.png")).constData()),
-              0);
+    ASSERT_EQ(::link(QFile::encodeName(input).constData(), QFile::encodeName(path("pl/Histogram.png")).constData()), 0);
     const QStringList before = listing(path("pl"));
     const ProcessRun hard = run_data_analyzer(runs[0]);
     EXPECT_EQ(hard.status, 2);

@@ -19,9 +19,8 @@ FullDisk::FullDisk()
     // mount(8) rather than the system call: the same command a user would type, and it fails cleanly when the
     // test runs without the privilege.
     QProcess mount;
-    mount.start(QStringLiteral("mount"),
-                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=64k"),
-                 QStringLiteral("tmpfs"), dir_.path()});
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=64k"), QStringLiteral("tmpfs"), dir_.path()});
     mounted_ = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
 #endif
 }
@@ -46,8 +45,8 @@ void FullDisk::fill()
 
 bool FullDisk::make_read_only()
 {
-    return mounted_ && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"),
-                                                                   dir_.path()}) == 0;
+    return mounted_ && QProcess::execute(QStringLiteral("mount"),
+                                         {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir_.path()}) == 0;
 }
 
 FileSizeLimit::FileSizeLimit(long long bytes)

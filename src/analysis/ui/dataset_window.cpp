@@ -118,6 +118,8 @@ DataSetWindowParts build_data_set_contents(QWidget* window, AnalysisOptions& opt
     parts.tick_none = named_button(QStringLiteral("هیچ‌کدام"), "tick_no_variables", choices);
     variables_row->addWidget(parts.tick_all);
     variables_row->addWidget(parts.tick_none);
+    parts.tick_all->setEnabled(false); // until there are variables
+    parts.tick_none->setEnabled(false);
     choice_column->addLayout(variables_row);
     parts.variables = new QListWidget(choices);
     parts.variables->setObjectName(QStringLiteral("data_set_variables"));
@@ -216,6 +218,8 @@ void show_data_set_choices(const DataSetWindowParts& parts, const DataSet& data)
         parts.frequency_column->addItem(data.columns[c].name, QVariant::fromValue(static_cast<qulonglong>(c)));
     }
     parts.frequencies->setEnabled(!data.columns.empty());
+    parts.tick_all->setEnabled(!variables.empty());
+    parts.tick_none->setEnabled(!variables.empty());
     parts.charts->setEnabled(true);
     show_data_set_table(parts, {}, {});
 }
