@@ -30,8 +30,10 @@ using test::run_data_analyzer;
 using test::run_python;
 
 const QString disk_full = QStringLiteral("جای خالی دیسک تمام شده است.");
-const QString too_many_figures = QStringLiteral("{n} نمودار ساخته می‌شود؛ بیش از 1000 نمودار در یک اجرا ساخته "
-                                                "نمی‌شود.");
+// The refusal of too many figures, in two pieces for the line length.
+const QString too_many_figures =
+    QStringLiteral("{n} نمودار ساخته می‌شود؛ ") +
+    QStringLiteral("بیش از 1000 نمودار در یک اجرا ساخته نمی‌شود.");
 
 QByteArray contents(const QString& path)
 {
