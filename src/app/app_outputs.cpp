@@ -41,8 +41,10 @@ void save_report_file(Prompts& prompts, QWidget* parent, const DocxDocument& doc
     // The PDF is laid out by Qt's text document, which stays on this thread; the Word file is packed on the worker.
     const QByteArray pdf = is_pdf_path(path) ? report_pdf_bytes(document) : QByteArray();
     save_in_background(prompts, parent, path, [&](AtomicFileWriter& writer, Progress&) {
-        const QByteArray bytes = pdf.isNull() ? document.to_bytes() : pdf;
-        writer.write(bytes.constData(), bytes.size());
+        if (pdf.isNull())
+            document.write_to(writer);
+        else
+            writer.write(pdf.constData(), pdf.size());
     });
 }
 

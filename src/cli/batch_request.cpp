@@ -237,14 +237,21 @@ BatchRequest parse_batch_arguments(const QStringList& arguments)
     // An output written over the input would destroy what the run reads; links (symbolic or hard) to it are the
     // same file.
     for (const auto& [option, output] : files) {
-        if (output->isEmpty()) continue;
-        std::error_code error;
-        if (QFileInfo(*output).absoluteFilePath() == QFileInfo(request.input).absoluteFilePath() ||
-            std::filesystem::equivalent(std::filesystem::path(output->toStdU16String()),
-                                        std::filesystem::path(request.input.toStdU16String()), error))
-            throw usage_failure(QStringLiteral("%1 names the input file %2").arg(QLatin1String(option), request.input));
+        if (!output->isEmpty()) refuse_output_onto_input(*output, request.input, option, true);
     }
     return request;
+}
+
+void refuse_output_onto_input(const QString& path, const QString& input, const char* option, bool follow_links)
+{
+    const std::filesystem::path output(path.toStdU16String());
+    std::error_code error;
+    const std::filesystem::file_status own = std::filesystem::symlink_status(output, error);
+    // equivalent() compares the device and inode of what each path leads to.
+    const bool same = QFileInfo(path).absoluteFilePath() == QFileInfo(input).absoluteFilePath() ||
+                      ((follow_links || !std::filesystem::is_symlink(own)) &&
+                       std::filesystem::equivalent(output, std::filesystem::path(input.toStdU16String()), error));
+    if (same) throw usage_failure(QStringLiteral("%1 names the input file %2").arg(QLatin1String(option), input));
 }
 
 QString help_option_text(const QString& names, const QString& description, const QString& example)

@@ -41,6 +41,10 @@ private:
 // The usage failure for `problem`, a hint that points to --help.
 BatchFailure usage_failure(const QString& problem);
 
+// Throws a usage BatchFailure when the output file `path` is the input: the same name, or a link to it (a
+// symbolic link when `follow_links`, a hard link always: the same device and inode).
+void refuse_output_onto_input(const QString& path, const QString& input, const char* option, bool follow_links = false);
+
 struct BatchRequest
 {
     QString input; // --stats FILE

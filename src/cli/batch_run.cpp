@@ -159,8 +159,10 @@ void add_report_files(const BatchRequest& request, const DocxDocument& document,
                       std::vector<OutputFile>& files)
 {
     try {
-        if (!request.docx.isEmpty()) files.push_back({request.docx, document.to_bytes(), file_save_failure_text()});
-        if (!request.pdf.isEmpty()) files.push_back({request.pdf, make_pdf(document), file_save_failure_text()});
+        if (!request.docx.isEmpty())
+            files.push_back(written_output_file(request.docx, file_save_failure_text(),
+                                                [&](AtomicFileWriter& writer) { document.write_to(writer); }));
+        if (!request.pdf.isEmpty()) files.push_back({request.pdf, make_pdf(document), file_save_failure_text(), {}});
     } catch (const BatchFailure&) {
         throw;
     } catch (...) {
@@ -258,10 +260,10 @@ ResultsTable compute_batch_results(const AnalysisOptions& options, std::span<con
 std::vector<OutputFile> result_files(const BatchRequest& request, const ResultsTable& table)
 {
     std::vector<OutputFile> files;
-    if (!request.csv.isEmpty()) files.push_back({request.csv, format_results_csv(table), csv_save_failure_text()});
+    if (!request.csv.isEmpty()) files.push_back({request.csv, format_results_csv(table), csv_save_failure_text(), {}});
     if (!request.xlsx.isEmpty()) {
         try {
-            files.push_back({request.xlsx, format_results_xlsx(table), xlsx_save_failure_text()});
+            files.push_back({request.xlsx, format_results_xlsx(table), xlsx_save_failure_text(), {}});
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const XlsxError& failure) {
@@ -275,20 +277,36 @@ std::vector<OutputFile> result_files(const BatchRequest& request, const ResultsT
     return files;
 }
 
+OutputFile written_output_file(const QString& path, const QString& failure_text,
+                               const std::function<void(AtomicFileWriter&)>& write)
+{
+    try {
+        auto writer = std::make_shared<AtomicFileWriter>(path);
+        write(*writer);
+        writer->finish();
+        return {path, {}, failure_text, std::move(writer)};
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const BatchFailure&) {
+        throw;
+    } catch (...) {
+        throw BatchFailure(exit_output, failure_text.arg(failure_of_current_exception()));
+    }
+}
+
 void write_output_files(const std::vector<OutputFile>& files)
 {
-    std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+    std::vector<std::shared_ptr<AtomicFileWriter>> writers;
     writers.reserve(files.size());
     // Until every file is written, a failure leaves each target as it was: the writers remove their temporary files.
     for (const OutputFile& file : files) {
-        try {
-            writers.push_back(std::make_unique<AtomicFileWriter>(file.path));
-            writers.back()->write(file.bytes.constData(), file.bytes.size());
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (...) {
-            throw BatchFailure(exit_output, file.failure_text.arg(failure_of_current_exception()));
+        if (file.written) {
+            writers.push_back(file.written);
+            continue;
         }
+        writers.push_back(written_output_file(file.path, file.failure_text, [&](AtomicFileWriter& writer) {
+                              writer.write(file.bytes.constData(), file.bytes.size());
+                          }).written);
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {

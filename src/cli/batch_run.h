@@ -1,7 +1,8 @@
 #pragma once
 
 // A batch run: the values read as the load command reads them, the results computed as the analysis window
-// computes them, every output made in memory first and only then written, each file atomically.
+// computes them, every output made first (the small ones in memory, pictures and reports in temporary files beside
+// their targets) and only then put in place, each file atomically.
 
 #include "analysis/data_set.h"
 #include "analysis/frequency_table.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,13 +34,23 @@ std::vector<double> read_batch_values(const BatchRequest& request, const LineWri
 // The results table of the chosen measures. Throws an input BatchFailure for an empty value list.
 ResultsTable compute_batch_results(const AnalysisOptions& options, std::span<const double> values);
 
-// A file a run writes: where, its bytes, and the message a failure to write it shows ("%1" is the failure).
+class AtomicFileWriter;
+
+// A file a run writes: where, its bytes, and the message a failure to write it shows ("%1" is the failure). What a
+// run makes in number or size (pictures, reports) is written as it is made, into a temporary file beside its target
+// that `written` holds: only its commit is left, and `bytes` is empty.
 struct OutputFile
 {
     QString path;
     QByteArray bytes;
     QString failure_text;
+    std::shared_ptr<AtomicFileWriter> written;
 };
+
+// The file `write` fills now, waiting in its temporary file for write_output_files. Throws an output BatchFailure
+// with `failure_text` when it cannot be written.
+OutputFile written_output_file(const QString& path, const QString& failure_text,
+                               const std::function<void(AtomicFileWriter&)>& write);
 
 // The result files the request asks for: the CSV and the workbook. Throws an output BatchFailure when the workbook
 // cannot be made.

@@ -3,14 +3,21 @@
 #include "values/atomic_file.h"
 #include "values/failure_text.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <mutex>
 
 namespace da {
 
@@ -435,24 +442,25 @@ struct SourceDeleter
     throw DocxError(std::string("cannot assemble the document (") + what + "): " + reason);
 }
 
+// One part of the package: its bytes, or a picture streamed from the file that keeps it.
 struct ZipEntry
 {
     const char* name;
     const QByteArray* data;
     bool compress;
+    QString file; // with `data` null: the part is `size` bytes of this file from `offset`
+    qint64 offset = 0;
+    qint64 size = 0;
 };
 
-QByteArray zip_entries(const std::vector<ZipEntry>& entries)
+// Writes the entries as a package into `destination`, a source libzip can write (it is freed with the archive).
+void zip_into(zip_source_t* destination, const std::vector<ZipEntry>& entries)
 {
     zip_error_t error;
     zip_error_init(&error);
-    std::unique_ptr<zip_source_t, SourceDeleter> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!buffer) zip_failure("buffer", &error);
-    // The archive must not free the buffer when it closes: its bytes are read back afterwards.
-    zip_source_keep(buffer.get());
-    std::unique_ptr<zip_t, ZipDeleter> archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+    std::unique_ptr<zip_t, ZipDeleter> archive(zip_open_from_source(destination, ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!archive) {
-        zip_source_free(buffer.get()); // drop the reference zip_source_keep added
+        zip_source_free(destination);
         zip_failure("open", &error);
     }
 
@@ -461,8 +469,14 @@ QByteArray zip_entries(const std::vector<ZipEntry>& entries)
     constexpr zip_uint16_t dos_date = (0 << 9) | (1 << 5) | 1;
     constexpr zip_uint32_t unix_mode = 0100644;
     for (const ZipEntry& entry : entries) {
+#ifdef Q_OS_WIN
+        const QByteArray file_name = entry.file.toUtf8(); // libzip takes UTF-8 names on Windows
+#else
+        const QByteArray file_name = QFile::encodeName(entry.file);
+#endif
         zip_source_t* source =
-            zip_source_buffer(archive.get(), entry.data->constData(), zip_uint64_t(entry.data->size()), 0);
+            entry.data ? zip_source_buffer(archive.get(), entry.data->constData(), zip_uint64_t(entry.data->size()), 0)
+                       : zip_source_file(archive.get(), file_name.constData(), zip_uint64_t(entry.offset), entry.size);
         if (!source) zip_failure(entry.name, zip_get_error(archive.get()));
         const zip_int64_t index = zip_file_add(archive.get(), entry.name, source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
@@ -478,6 +492,17 @@ QByteArray zip_entries(const std::vector<ZipEntry>& entries)
     }
     if (zip_close(archive.get()) < 0) zip_failure("write", zip_get_error(archive.get()));
     (void)archive.release(); // closed successfully, which also freed it
+}
+
+QByteArray zip_entries(const std::vector<ZipEntry>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, SourceDeleter> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!buffer) zip_failure("buffer", &error);
+    // The archive must not free the buffer when it closes: its bytes are read back afterwards.
+    zip_source_keep(buffer.get());
+    zip_into(buffer.get(), entries);
 
     zip_source_t* src = buffer.get();
     if (zip_source_open(src) < 0) zip_failure("read back", zip_source_error(src));
@@ -497,6 +522,158 @@ QByteArray zip_entries(const std::vector<ZipEntry>& entries)
     }
     zip_source_close(src);
     return bytes;
+}
+
+// A file being saved as libzip's destination: it writes each entry, then seeks back to complete its header. A
+// failure of the file is kept to be thrown as it is once libzip has given up.
+struct FileDestination
+{
+    AtomicFileWriter& writer;
+    zip_error_t error;
+    std::exception_ptr failure;
+    qint64 end = 0;
+
+    zip_int64_t failed(std::exception_ptr what)
+    {
+        failure = std::move(what);
+        zip_error_set(&error, ZIP_ER_WRITE, EIO);
+        return -1;
+    }
+
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        case ZIP_SOURCE_STAT:
+            // Nothing to read back: the package is made anew.
+            zip_error_set(&error, ZIP_ER_READ, ENOENT);
+            return -1;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error, data, length);
+        case ZIP_SOURCE_BEGIN_WRITE:
+        case ZIP_SOURCE_COMMIT_WRITE:
+        case ZIP_SOURCE_ROLLBACK_WRITE: // the writer's owner discards the temporary file
+        case ZIP_SOURCE_REMOVE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_TELL_WRITE:
+            return writer.position();
+        case ZIP_SOURCE_WRITE:
+            try {
+                writer.write(static_cast<const char*>(data), qint64(length));
+                end = std::max(end, writer.position());
+                return zip_int64_t(length);
+            } catch (...) {
+                return failed(std::current_exception());
+            }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error);
+            if (!seek) return -1;
+            const qint64 base = seek->whence == SEEK_SET ? 0 : seek->whence == SEEK_CUR ? writer.position() : end;
+            try {
+                writer.seek(base + seek->offset);
+                return 0;
+            } catch (...) {
+                return failed(std::current_exception());
+            }
+        }
+        default:
+            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<FileDestination*>(self)->handle(data, length, command);
+    }
+};
+
+} // namespace
+
+// The pictures of a document in a temporary file, each distinct picture once (told apart by its SHA-256).
+class DocxPictures
+{
+public:
+    int add(const QByteArray& bytes)
+    {
+        const std::lock_guard lock(mutex_);
+        const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        if (const auto found = known_.constFind(digest); found != known_.cend()) return *found;
+        if (!file_.isOpen()) {
+            file_.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("data-analyzer-pictures-XXXXXX")));
+            if (!file_.open()) throw DocxError("cannot keep the pictures: " + file_.errorString().toStdString());
+        }
+        const qint64 offset = file_.size();
+        if (!file_.seek(offset) || file_.write(bytes) != bytes.size() || !file_.flush())
+            throw DocxError("cannot keep the pictures: " + file_.errorString().toStdString());
+        const int index = int(stored_.size());
+        stored_.push_back({offset, bytes.size()});
+        known_.insert(digest, index);
+        return index;
+    }
+
+    int count() const
+    {
+        const std::lock_guard lock(mutex_);
+        return int(stored_.size());
+    }
+
+    QByteArray read(int index) const
+    {
+        const std::lock_guard lock(mutex_);
+        const Stored& stored = stored_.at(std::size_t(index));
+        if (!file_.seek(stored.offset)) throw DocxError("cannot read the pictures back");
+        QByteArray bytes = file_.read(stored.size);
+        if (bytes.size() != stored.size) throw DocxError("cannot read the pictures back");
+        return bytes;
+    }
+
+    // The part of each picture, read from the file as the package is written.
+    void add_entries(const std::vector<QByteArray>& names, std::vector<ZipEntry>& entries) const
+    {
+        const std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < stored_.size(); ++i)
+            entries.push_back(
+                {names[i].constData(), nullptr, false, file_.fileName(), stored_[i].offset, stored_[i].size});
+    }
+
+private:
+    struct Stored
+    {
+        qint64 offset;
+        qint64 size;
+    };
+    mutable std::mutex mutex_;
+    mutable QTemporaryFile file_;
+    std::vector<Stored> stored_;
+    QHash<QByteArray, int> known_;
+};
+
+namespace {
+
+const char* const xml_part_names[] = {"[Content_Types].xml",          "_rels/.rels",     "word/document.xml",
+                                      "word/_rels/document.xml.rels", "word/styles.xml", "word/settings.xml"};
+
+std::vector<QByteArray> media_names(int count)
+{
+    std::vector<QByteArray> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(("word/media/" + image_part_name(i)).toLatin1());
+    return names;
+}
+
+// The entries of the package: the XML parts (the content types first, as Office itself writes them), then the
+// pictures. They point into `parts` and `media`.
+std::vector<ZipEntry> package_entries(const std::vector<QByteArray>& parts, const std::vector<QByteArray>& media,
+                                      const DocxPictures* pictures)
+{
+    std::vector<ZipEntry> entries;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        entries.push_back({xml_part_names[i], &parts[i], true, {}, 0, 0});
+    if (pictures) pictures->add_entries(media, entries);
+    return entries;
 }
 
 } // namespace
@@ -550,17 +727,8 @@ void DocxDocument::add_picture(const QString& png_path, double width_inches)
     const qint64 cy = std::max<qint64>(1, (cx * qint64(height_px) * 2 + qint64(width_px)) / (2 * qint64(width_px)));
 
     // The same picture twice is stored once, as Word does.
-    int image = -1;
-    for (std::size_t i = 0; i < images_.size(); ++i) {
-        if (images_[i] == bytes) {
-            image = int(i);
-            break;
-        }
-    }
-    if (image < 0) {
-        image = int(images_.size());
-        images_.push_back(std::move(bytes));
-    }
+    if (!pictures_) pictures_ = std::make_shared<DocxPictures>();
+    const int image = pictures_->add(bytes);
 
     Block block;
     block.kind = BlockKind::Picture;
@@ -632,7 +800,7 @@ QByteArray DocxDocument::document_rels_xml() const
     part.empty("Relationship", {{"Id", str("rId2")},
                                 {"Type", str(rel_type_base) + QStringLiteral("settings")},
                                 {"Target", str("settings.xml")}});
-    for (int i = 0; i < int(images_.size()); ++i) {
+    for (int i = 0; i < image_count(); ++i) {
         part.empty("Relationship", {{"Id", image_relationship_id(i)},
                                     {"Type", str(rel_type_base) + QStringLiteral("image")},
                                     {"Target", QStringLiteral("media/") + image_part_name(i)}});
@@ -660,39 +828,55 @@ QByteArray DocxDocument::content_types_xml() const
     return part.finish();
 }
 
+int DocxDocument::image_count() const
+{
+    return pictures_ ? pictures_->count() : 0;
+}
+
+QByteArray DocxDocument::image(int index) const
+{
+    if (index < 0 || index >= image_count()) throw std::out_of_range("no such picture");
+    return pictures_->read(index);
+}
+
 QByteArray DocxDocument::to_bytes() const
 {
-    const QByteArray content_types = content_types_xml();
-    const QByteArray package_rels = package_rels_xml();
-    const QByteArray document = document_xml();
-    const QByteArray document_rels = document_rels_xml();
+    const std::vector<QByteArray> parts = xml_parts();
+    const std::vector<QByteArray> media = media_names(image_count());
+    return zip_entries(package_entries(parts, media, pictures_.get()));
+}
+
+void DocxDocument::write_to(AtomicFileWriter& writer) const
+{
+    const std::vector<QByteArray> parts = xml_parts();
+    const std::vector<QByteArray> media = media_names(image_count());
+    FileDestination destination{writer, {}, {}, 0};
+    zip_error_init(&destination.error);
+    zip_source_t* source = zip_source_function_create(&FileDestination::callback, &destination, nullptr);
+    if (!source) throw DocxError("cannot assemble the document (destination)");
+    try {
+        zip_into(source, package_entries(parts, media, pictures_.get()));
+    } catch (const DocxError&) {
+        zip_error_fini(&destination.error);
+        if (destination.failure) std::rethrow_exception(destination.failure);
+        throw;
+    }
+    zip_error_fini(&destination.error);
+}
+
+std::vector<QByteArray> DocxDocument::xml_parts() const
+{
     const bool has_table =
         std::any_of(blocks_.begin(), blocks_.end(), [](const Block& block) { return block.kind == BlockKind::Table; });
-    const QByteArray styles = styles_xml(has_table);
-    const QByteArray settings = settings_xml();
-
-    std::vector<QByteArray> media_names;
-    media_names.reserve(images_.size());
-    for (int i = 0; i < int(images_.size()); ++i)
-        media_names.push_back(("word/media/" + image_part_name(i)).toLatin1());
-
-    // The content types come first, as Office itself writes them.
-    std::vector<ZipEntry> entries = {
-        {"[Content_Types].xml", &content_types, true},
-        {"_rels/.rels", &package_rels, true},
-        {"word/document.xml", &document, true},
-        {"word/_rels/document.xml.rels", &document_rels, true},
-        {"word/styles.xml", &styles, true},
-        {"word/settings.xml", &settings, true},
-    };
-    for (std::size_t i = 0; i < images_.size(); ++i)
-        entries.push_back({media_names[i].constData(), &images_[i], false});
-    return zip_entries(entries);
+    return {content_types_xml(), package_rels_xml(),    document_xml(),
+            document_rels_xml(), styles_xml(has_table), settings_xml()};
 }
 
 void DocxDocument::save(const QString& path) const
 {
-    write_file_atomically(path, to_bytes());
+    AtomicFileWriter writer(path);
+    write_to(writer);
+    writer.commit();
 }
 
 } // namespace da

@@ -7,11 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
 
 namespace da {
+
+class AtomicFileWriter;
+class DocxPictures;
 
 // The document could not be built: a picture that is not a readable PNG, a bad argument, or the zip container.
 class DocxError : public std::runtime_error
@@ -38,7 +42,9 @@ public:
 
     // Reads the PNG file now and appends a paragraph holding it as one inline picture `width_inches` wide, its
     // height keeping the picture's aspect ratio (from its pixel size). Throws DocxError when the file cannot be
-    // read or is not a PNG, or when the width is not a positive number.
+    // read or is not a PNG, or when the width is not a positive number. The picture's bytes are kept in a
+    // temporary file of the document's own, not in memory: a report of a thousand figures holds hundreds of
+    // megabytes of them.
     void add_picture(const QString& png_path, double width_inches);
 
     // Appends a table laid out from the right with the borders of the table style "Table Grid", which the package
@@ -55,16 +61,21 @@ public:
         BlockKind kind = BlockKind::Paragraph;
         QString text;
         int level = 0;
-        int image = -1;                // index into images()
+        int image = -1;                // the picture's index for image()
         qint64 cx = 0, cy = 0;         // picture extent in EMU
         std::vector<QStringList> rows; // a table's rows, the header first
     };
     const std::vector<Block>& blocks() const { return blocks_; }
-    // The PNG bytes of each distinct picture.
-    const std::vector<QByteArray>& images() const { return images_; }
+    // The number of distinct pictures, and the PNG bytes of one, read back when asked for.
+    int image_count() const;
+    QByteArray image(int index) const;
 
     // The complete DOCX package. Throws DocxError if the container cannot be assembled.
     QByteArray to_bytes() const;
+
+    // Writes the same package into the file being saved, the pictures streamed from where they are kept: the
+    // package is never whole in memory. Throws DocxError, or FileError when the file cannot be written.
+    void write_to(AtomicFileWriter& writer) const;
 
     // Writes the package to `path`, replacing the file only once everything is written (FileError on failure).
     void save(const QString& path) const;
@@ -73,9 +84,12 @@ private:
     QByteArray document_xml() const;
     QByteArray document_rels_xml() const;
     QByteArray content_types_xml() const;
+    std::vector<QByteArray> xml_parts() const; // in the package's order
 
     std::vector<Block> blocks_;
-    std::vector<QByteArray> images_; // each distinct picture once, in order of first use
+    // Each distinct picture once, in order of first use. Copies of a document share it: it only grows, and a
+    // picture keeps its index.
+    std::shared_ptr<DocxPictures> pictures_;
 };
 
 } // namespace da

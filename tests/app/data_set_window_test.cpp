@@ -124,6 +124,29 @@ TEST_F(DataSetWindowTest, ClassWorkbookByGroupFillsTheTableAndLeavesTheGridAlone
     EXPECT_EQ(grid_texts(), QStringList(10, QString()));
 }
 
+TEST_F(DataSetWindowTest, AllAndNoneAboveTheListTickEveryVariableOrNone)
+{
+    open_class_workbook();
+    auto* all = part<QPushButton>("tick_all_variables");
+    auto* none = part<QPushButton>("tick_no_variables");
+    auto* variables = part<QListWidget>("data_set_variables");
+    EXPECT_EQ(all->text(), u"همه"_qs);
+    EXPECT_EQ(none->text(), u"هیچ‌کدام"_qs);
+    EXPECT_LT(all->mapTo(window(), QPoint(0, all->height())).y(), variables->mapTo(window(), QPoint()).y() + 1);
+
+    all->click();
+    for (int i = 0; i < variables->count(); ++i)
+        EXPECT_EQ(variables->item(i)->checkState(), Qt::Checked);
+    part<QPushButton>("compute_data_set")->click();
+    EXPECT_EQ(heading(), (QStringList{u"شاخص"_qs, u"قد"_qs, u"وزن"_qs}));
+
+    none->click();
+    for (int i = 0; i < variables->count(); ++i)
+        EXPECT_EQ(variables->item(i)->checkState(), Qt::Unchecked);
+    part<QPushButton>("compute_data_set")->click();
+    EXPECT_EQ(last_message(), u"هیچ متغیری انتخاب نشده است."_qs);
+}
+
 TEST_F(DataSetWindowTest, TheTableGoesToTheClipboardAFileAndAReport)
 {
     open_class_workbook();

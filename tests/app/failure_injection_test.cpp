@@ -3,6 +3,7 @@
 
 #include "support/app_fixture.h"
 #include "support/docx_reader.h"
+#include "support/full_disk.h"
 
 #include "charts/ui/figures.h"
 #include "reports/temp_files.h"
@@ -130,6 +131,63 @@ TEST_F(FailureInjectionTest, AFileSystemThatFillsUpKeepsThePreviousFile)
     EXPECT_TRUE(only_error().startsWith(QStringLiteral("خطا در ذخیره داده‌ها: ")));
     EXPECT_EQ(read(out("values.json")), "[1.0]");
     EXPECT_EQ(QDir(out_dir.path()).entryList(QDir::Files), QStringList{"values.json"}) << "no partial file left";
+}
+
+// A small tmpfs filled up: a save of a few bytes fails as one of megabytes does, the box says the disk is full, the
+// system's text goes to the console and the previous file is there byte for byte.
+TEST_F(FailureInjectionTest, AFullDiskKeepsThePreviousFileOfEverySaveAndSaysSo)
+{
+    FullDisk disk;
+    if (!disk.available()) GTEST_SKIP() << "a tmpfs cannot be mounted here (not root); the file size limit test stands";
+    set_entry_texts({"1", "2"});
+    app->open_analysis_selection_window();
+    app->confirm_and_calculate();
+    tick_all_word_charts();
+    struct Case
+    {
+        std::function<void()> command;
+        QString name;
+        QString prefix;
+    };
+    const Case cases[] = {
+        {[&] { app->save_data(); }, "values.json", QStringLiteral("خطا در ذخیره داده‌ها: ")},
+        {[&] { app->save_results_to_csv(); }, "results.csv", QStringLiteral("خطا در ذخیره فایل CSV: ")},
+        // Twelve charts at 300 dpi: megabytes.
+        {[&] { app->save_selected_plots_to_word(); }, "report.docx", QStringLiteral("خطا در ذخیره فایل: ")},
+    };
+    for (const Case& c : cases)
+        write(disk.file_path(c.name), "previous " + c.name.toUtf8());
+    disk.fill();
+    const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        prompts.clear();
+        console.clear();
+        prompts.answer(disk.file_path(c.name));
+        c.command();
+        const QString error = only_error();
+        EXPECT_TRUE(error.startsWith(c.prefix)) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("جای خالی دیسک تمام شده است."))) << error.toStdString();
+        EXPECT_FALSE(console.lines().isEmpty()) << "the system's own text goes to the console";
+        EXPECT_EQ(read(disk.file_path(c.name)), "previous " + c.name.toUtf8());
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+    expect_still_working();
+}
+
+// A save at a name that is a link writes the new file in the link's place; the file it pointed at, here outside the
+// folder, stays as it was.
+TEST_F(FailureInjectionTest, ASaveReplacesALinkAtItsNameAndNeverWritesThroughIt)
+{
+    QTemporaryDir outside;
+    write(outside.filePath("elsewhere.json"), "someone else's file");
+    ASSERT_TRUE(QFile::link(outside.filePath("elsewhere.json"), out("values.json")));
+    set_entry_texts({"1", "2"});
+    prompts.answer(out("values.json"));
+    app->save_data();
+    EXPECT_FALSE(QFileInfo(out("values.json")).isSymLink());
+    EXPECT_EQ(read(out("values.json")), "[\n    1.0,\n    2.0\n]");
+    EXPECT_EQ(read(outside.filePath("elsewhere.json")), "someone else's file");
 }
 
 TEST_F(FailureInjectionTest, AWorkbookTheLibraryCannotFinishIsToldInPersianWithItsTextOnTheConsole)

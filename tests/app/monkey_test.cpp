@@ -9,13 +9,16 @@
 
 #include "support/app_fixture.h"
 
+#include "app/dataset_commands.h"
 #include "app/secondary_window.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -440,6 +444,95 @@ public:
         return allowed;
     }
 
+    // The several-variables window and its charts window: opened, a table pasted, variables ticked (one by one,
+    // all or none), a grouping chosen, computed, charts ticked, and either window closed, at random. None of it may
+    // change the grid. The tables stay small, so that the charts draw quickly under the sanitizers.
+    Allowed drive_data_set_window()
+    {
+        Allowed allowed;
+        WindowSlot& data_set = app->data_set_window();
+        WindowSlot& charts = app->data_set_commands().chart_window();
+        const bool data_set_open = window_exists(data_set);
+        if (!data_set_open) {
+            detail = "open";
+            // Opened from the menu as a user does, after closing the window that holds the input, if any.
+            if (QWidget* holder = InputGrab::instance().holder()) {
+                holder->window()->close();
+                settle();
+            }
+            if (!grabbed()) find_named<QAction>(app.data(), QStringLiteral("open_data_set_window"))->trigger();
+            settle();
+            return allowed;
+        }
+        // While the charts window is open it holds the input: only it, or closing it, acts.
+        const bool charts_open = window_exists(charts);
+        const auto in_data_set = [&](const char* name) {
+            return find_named<QWidget>(data_set.data(), QString::fromLatin1(name));
+        };
+        // A window without data mostly gets a table first, so that the walk reaches the computation and charts.
+        const auto* list = qobject_cast<QListWidget*>(in_data_set("data_set_variables"));
+        const int step = charts_open ? 6 + pick(3) : list->count() == 0 && pick(4) ? 0 : pick(9);
+        switch (step) {
+        case 0: {
+            static const std::vector<QString> tables = {
+                QStringLiteral("g\tx\ty\r\na\t1\t2\r\nb\t3\t4\r\na\t5\t\r\nc\t7\t8\r\n"),
+                QStringLiteral("قد\tوزن\tگروه\r\n150\t50\t.\r\n160\t۶۰\t..\r\n170\t70\t.\r\n"),
+                QStringLiteral("n\r\n1\r\n2\r\nx\r\n"), QStringLiteral("only text\r\nabc\r\n"), QString()};
+            QApplication::clipboard()->setText(pick_from(tables));
+            detail = "paste";
+            click(static_cast<QWidget*>(in_data_set("paste_data_set")));
+            break;
+        }
+        case 1:
+        case 2: {
+            detail = "tick";
+            if (pick(3) == 0) {
+                click(static_cast<QWidget*>(in_data_set(pick(2) ? "tick_all_variables" : "tick_no_variables")));
+            } else if (list->count() > 0) {
+                QListWidgetItem* item = list->item(pick(list->count()));
+                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            }
+            break;
+        }
+        case 3: {
+            auto* group = qobject_cast<QComboBox*>(in_data_set("data_set_group"));
+            detail = "group";
+            if (group->count() > 0) group->setCurrentIndex(pick(group->count()));
+            break;
+        }
+        case 4:
+            detail = "compute";
+            click(static_cast<QWidget*>(in_data_set("compute_data_set")));
+            break;
+        case 5:
+            detail = "charts";
+            if (QWidget* button = in_data_set("show_data_set_charts"); button && button->isEnabled()) click(button);
+            break;
+        case 6:
+        case 7: {
+            if (!charts_open) break;
+            auto boxes = charts->findChildren<QCheckBox*>();
+            if (boxes.isEmpty()) break;
+            QCheckBox* box = boxes[pick(int(boxes.size()))];
+            detail = "chart " + box->objectName().toStdString();
+            box->setChecked(!box->isChecked());
+            break;
+        }
+        default: {
+            WindowSlot& closing = charts_open && pick(3) ? charts : data_set;
+            detail = &closing == &charts ? "close charts" : "close";
+            if (pick(2))
+                closing->close();
+            else
+                QTest::keyClick(closing.data(), Qt::Key_Escape);
+            break;
+        }
+        }
+        settle();
+        data_set_charts_seen += window_exists(charts) && !app->data_set_commands().shown_charts().empty();
+        return allowed;
+    }
+
     Allowed close_window()
     {
         Allowed allowed;
@@ -472,7 +565,8 @@ public:
     {
         const WindowSlot* window_slots[] = {&app->plot_window(),           &app->word_export_window(),
                                             &app->plot_selection_window(), &app->analysis_window(),
-                                            &app->customization_window(),  &app->column_choice_window()};
+                                            &app->customization_window(),  &app->column_choice_window(),
+                                            &app->data_set_window(),       &app->data_set_commands().chart_window()};
         std::set<const SecondaryWindow*> held;
         for (const WindowSlot* slot : window_slots) {
             if (!window_exists(*slot)) continue;
@@ -519,21 +613,27 @@ public:
     bool grabbed_before = false; // whether a secondary window held the grab when the last key was sent
     std::string detail;          // what the last action chose, for the trail
     // What the walk did, printed at its end so that a walk that does nothing shows.
-    int text_changes = 0, saves_written = 0, saves_refused = 0, windows_seen = 0;
+    int text_changes = 0, saves_written = 0, saves_refused = 0, windows_seen = 0, data_set_charts_seen = 0;
 };
 
 TEST_F(MonkeyTest, RandomWalkKeepsTextsWindowsAndFiles)
 {
     const int actions = environment_number("DA_MONKEY_ACTIONS", 3000);
     const qint64 limit_ms = qint64(environment_number("DA_MONKEY_SECONDS", 90)) * 1000;
-    const std::vector<std::pair<int, Allowed (MonkeyTest::*)()>> kinds = {
-        {30, &MonkeyTest::type_into_entry}, {14, &MonkeyTest::press_keys},       {5, &MonkeyTest::paste},
-        {6, &MonkeyTest::undo_or_redo},     {10, &MonkeyTest::choose_menu_item}, {16, &MonkeyTest::press_window_button},
-        {14, &MonkeyTest::close_window},    {2, &MonkeyTest::clear_all}};
+    const std::vector<std::pair<int, Allowed (MonkeyTest::*)()>> kinds = {{30, &MonkeyTest::type_into_entry},
+                                                                          {14, &MonkeyTest::press_keys},
+                                                                          {5, &MonkeyTest::paste},
+                                                                          {6, &MonkeyTest::undo_or_redo},
+                                                                          {10, &MonkeyTest::choose_menu_item},
+                                                                          {16, &MonkeyTest::press_window_button},
+                                                                          {14, &MonkeyTest::close_window},
+                                                                          {2, &MonkeyTest::clear_all},
+                                                                          {10, &MonkeyTest::drive_data_set_window}};
     int total_weight = 0;
     for (const auto& kind : kinds)
         total_weight += kind.first;
-    static const char* const names[] = {"type", "keys", "paste", "undo/redo", "menu", "button", "close", "clear"};
+    static const char* const names[] = {"type",   "keys",  "paste", "undo/redo", "menu",
+                                        "button", "close", "clear", "data set"};
 
     QElapsedTimer clock;
     clock.start();
@@ -573,9 +673,9 @@ TEST_F(MonkeyTest, RandomWalkKeepsTextsWindowsAndFiles)
         }
     }
     std::printf("monkey: %d actions in %.1f s; %d changed the grid (%zu distinct grids), %d with a secondary window "
-                "open, %d saves written, %d failed or not started\n",
+                "open, %d saves written, %d failed or not started, %d with several-variables charts shown\n",
                 done, double(clock.elapsed()) / 1000, text_changes, seen_states.size(), windows_seen, saves_written,
-                saves_refused);
+                saves_refused, data_set_charts_seen);
     EXPECT_GT(done, 100) << "the walk ran long enough to mean something";
 }
 

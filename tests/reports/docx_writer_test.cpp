@@ -175,6 +175,31 @@ TEST_F(DocxTest, SameContentGivesSameBytes)
     }
 }
 
+// The package streamed into a file, its pictures read from where the document keeps them, is the package made in
+// memory byte for byte; a picture added twice is kept once and reads back as it was.
+TEST_F(DocxTest, TheStreamedPackageIsThePackageMadeInMemory)
+{
+    const QString red = make_png(dir, "red.png", 300, 200, Qt::red);
+    const QString blue = make_png(dir, "blue.png", 50, 80, Qt::blue);
+    da::DocxDocument document;
+    document.add_heading(QStringLiteral("گزارش"), 1);
+    for (const QString& picture : {red, blue, red}) {
+        document.add_picture(picture, 6);
+        document.add_paragraph();
+    }
+    ASSERT_EQ(document.image_count(), 2);
+    QFile red_file(red);
+    ASSERT_TRUE(red_file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(document.image(0), red_file.readAll());
+
+    const QString path = dir.filePath("streamed.docx");
+    document.save(path);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), document.to_bytes());
+    EXPECT_TRUE(read_back(path)["zip_ok"].toBool());
+}
+
 // A document without a table keeps the bytes it has always had: reports without the results table must not change
 // under anyone who compares them. The picture is fixed bytes, so no image encoder enters the hash.
 TEST_F(DocxTest, DocumentWithoutTableKeepsItsBytes)

@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace da {
 
 namespace {
@@ -108,10 +110,26 @@ DataSetWindowParts build_data_set_contents(QWidget* window, AnalysisOptions& opt
     auto* choices = new QWidget(splitter);
     auto* choice_column = new QVBoxLayout(choices);
     choice_column->setContentsMargins(0, 0, 0, 0);
-    choice_column->addWidget(new QLabel(QStringLiteral("متغیرها:"), choices));
+    // Above the list, a button that ticks every variable and one that clears every tick: a sheet may have hundreds.
+    auto* variables_row = new QHBoxLayout;
+    variables_row->addWidget(new QLabel(QStringLiteral("متغیرها:"), choices));
+    variables_row->addStretch(1);
+    parts.tick_all = named_button(QStringLiteral("همه"), "tick_all_variables", choices);
+    parts.tick_none = named_button(QStringLiteral("هیچ‌کدام"), "tick_no_variables", choices);
+    variables_row->addWidget(parts.tick_all);
+    variables_row->addWidget(parts.tick_none);
+    parts.tick_all->setEnabled(false); // until there are variables
+    parts.tick_none->setEnabled(false);
+    choice_column->addLayout(variables_row);
     parts.variables = new QListWidget(choices);
     parts.variables->setObjectName(QStringLiteral("data_set_variables"));
     choice_column->addWidget(parts.variables, 1);
+    for (auto [button, state] : {std::pair{parts.tick_all, Qt::Checked}, std::pair{parts.tick_none, Qt::Unchecked}}) {
+        QObject::connect(button, &QPushButton::clicked, parts.variables, [list = parts.variables, state = state] {
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(state);
+        });
+    }
     auto* group_label = new QLabel(QStringLiteral("گروه‌بندی بر اساس:"), choices);
     choice_column->addWidget(group_label);
     parts.group = new QComboBox(choices);
@@ -200,6 +218,8 @@ void show_data_set_choices(const DataSetWindowParts& parts, const DataSet& data)
         parts.frequency_column->addItem(data.columns[c].name, QVariant::fromValue(static_cast<qulonglong>(c)));
     }
     parts.frequencies->setEnabled(!data.columns.empty());
+    parts.tick_all->setEnabled(!variables.empty());
+    parts.tick_none->setEnabled(!variables.empty());
     parts.charts->setEnabled(true);
     show_data_set_table(parts, {}, {});
 }

@@ -29,6 +29,8 @@ struct DataSetWindowParts
     QLabel* sheet_label = nullptr;
     QComboBox* sheet = nullptr; // shown when the file has several sheets
     QLabel* source = nullptr;
+    QPushButton* tick_all = nullptr;  // "همه": ticks every variable
+    QPushButton* tick_none = nullptr; // "هیچ‌کدام": clears every tick
     QListWidget* variables = nullptr; // one checkable row per column with numbers; its data is the column
     QComboBox* group = nullptr;       // "no grouping" first, then every column; the data of a column is its position
     QComboBox* frequency_column = nullptr; // every column; the data of a column is its position

@@ -79,6 +79,14 @@ QString DataSetCharts::name(const DataSetFigure& figure) const
     return name;
 }
 
+QString DataSetCharts::file_name(const DataSetFigure& figure) const
+{
+    QString name = figure.chart;
+    if (figure.variable) name += u" - "_s + file_name_part(data_.columns.at(*figure.variable).name);
+    if (figure.group) name += u" - "_s + file_name_part(grouping_->names.at(*figure.group));
+    return name;
+}
+
 std::vector<double> DataSetCharts::values(std::size_t variable, std::optional<std::uint32_t> group) const
 {
     const DataColumn& column = data_.columns.at(variable);
@@ -126,6 +134,12 @@ DrawnGroupedChart DataSetCharts::draw(const DataSetFigure& figure, double width_
                                                                         : GroupedChart::mean_ci;
     const std::vector<NamedSample> drawn = samples(figure);
     return draw_grouped_chart(kind, title(figure), drawn, width_in, height_in, settings);
+}
+
+QString file_name_part(const QString& part)
+{
+    const bool blurred = part.isEmpty() || part.endsWith(u'.') || part.endsWith(u' ');
+    return blurred ? u'(' + part + u')' : part;
 }
 
 QString file_name_text(const QString& name)

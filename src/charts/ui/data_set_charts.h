@@ -51,6 +51,8 @@ public:
     QString title(const DataSetFigure& figure) const;
     // Its name for a report section and a file: "{chart}", "{chart} - {name}" or "{chart} - {name} - {group}".
     QString name(const DataSetFigure& figure) const;
+    // The same for its picture files, each name and group as file_name_part() gives it.
+    QString file_name(const DataSetFigure& figure) const;
 
     // Draws the figure into a figure of its own, as draw_grouped_chart does (the samples left out are named in
     // `left_out`; a figure that cannot be drawn has its `failure`). Running out of memory is thrown on.
@@ -70,5 +72,9 @@ private:
 // a name (control characters, / \ : * ? " < > |) become "_", trailing dots and spaces go, and a name longer than
 // 200 bytes of UTF-8 is cut there with "…".
 QString file_name_text(const QString& name);
+
+// A variable's or a group's name as a part of a file name: one that a file name would lose or blur (empty, "." or
+// "..", or ending in spaces or dots) in parentheses, "(.)", "(..)", "( trailing )", "()"; any other as it is.
+QString file_name_part(const QString& part);
 
 } // namespace da

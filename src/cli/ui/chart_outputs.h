@@ -17,6 +17,11 @@ namespace da {
 // BatchFailure for a name that is not in the catalogue.
 std::vector<const ChartEntry*> requested_charts(const ChartCatalogue& catalogue, const BatchRequest& request);
 
+// The most figures one run draws; a run that would draw more is refused before drawing any, with
+// too_many_figures_text() and how to ask for fewer.
+inline constexpr std::size_t max_figures_per_run = 1000;
+QString too_many_figures_text(std::size_t count);
+
 // The size single charts are drawn at, as in the chart window.
 inline constexpr double picture_width_inches = 5;
 inline constexpr double picture_height_inches = 4;
@@ -37,8 +42,9 @@ QStringList requested_data_set_charts(const BatchRequest& request);
 // The charts of a --columns run: each figure of the data set's charts (DataSetCharts) drawn with the default
 // colours, into the report after the table (8 x 6 inches, a section per figure headed by its name) and as pictures
 // (5 x 4 inches) named "{chart} - {name}[ - {group}]" with the characters a file name cannot hold replaced. A figure
-// or a sample that cannot be drawn gets the chart window's console line as a notice. Throws an input BatchFailure
-// when no figure could be drawn. Needs a QApplication.
+// or a sample that cannot be drawn gets the chart window's console line as a notice. Throws a usage BatchFailure
+// when there would be more than max_figures_per_run figures, an input one when no figure could be drawn. The
+// progress line counts the figures done. Needs a QApplication.
 std::vector<OutputFile> make_data_set_chart_files(const BatchRequest& request, const QStringList& charts,
                                                   const DataSet& data, const DataSetRequest& asked,
                                                   DocxDocument* report, ProgressLine& progress,

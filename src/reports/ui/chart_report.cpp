@@ -137,7 +137,7 @@ ExportReport build_export_report(std::span<const ChartEntry* const> charts, std:
 }
 
 ReportCharts add_drawn_report_figures(DocxDocument& document, std::span<const FigureToDraw> figures,
-                                      TempFiles& temp_files)
+                                      TempFiles& temp_files, const std::function<void(std::size_t)>& done)
 {
     ReportCharts outcome;
     constexpr std::size_t batch = 8; // pictures encoded together
@@ -160,6 +160,9 @@ ReportCharts add_drawn_report_figures(DocxDocument& document, std::span<const Fi
             add_report_charts(document, sections, {}, {.failed = FailedChart::leave_out}, temp_files);
         outcome.pictured += part.pictured;
         outcome.failure_lines << part.failure_lines;
+        // The pictures are in the document now: their temporary files go at once, not at the end of the report.
+        temp_files.cleanup_temp_files();
+        if (done) done(std::min(figures.size(), first + batch));
     }
     return outcome;
 }

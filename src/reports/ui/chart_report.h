@@ -83,12 +83,14 @@ struct FigureToDraw
 {
     QString name;
     std::function<DrawnGroupedChart(double width_in, double height_in)> draw;
+    QString file_name = {}; // of its picture files, when it differs from `name`
 };
 
 // Adds a section per figure, as add_report_charts does: each drawn at 8 x 6 inches, a few at a time so that a
 // thousand figures are never all alive. A figure that cannot be drawn is left out with its line
 // "خطا در رسم نمودار {name}: {error}", and each sample left out of a figure gets that line too, in `outcome`.
+// `done`, when given, hears how many figures are done after each few.
 ReportCharts add_drawn_report_figures(DocxDocument& document, std::span<const FigureToDraw> figures,
-                                      TempFiles& temp_files);
+                                      TempFiles& temp_files, const std::function<void(std::size_t)>& done = {});
 
 } // namespace da

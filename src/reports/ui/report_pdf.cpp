@@ -120,7 +120,6 @@ void build(QTextDocument& text, const DocxDocument& report)
     const QTextCharFormat body = text_format(11, false);
     QTextCursor cursor(&text);
     bool first = true;
-    const std::vector<QByteArray>& images = report.images();
     for (const DocxDocument::Block& block : report.blocks()) {
         switch (block.kind) {
         case DocxDocument::BlockKind::Heading: {
@@ -148,7 +147,7 @@ void build(QTextDocument& text, const DocxDocument& report)
             add_block(cursor, first, format, body);
             const QUrl name(QStringLiteral("report-image:%1").arg(block.image));
             QImage image;
-            if (!image.loadFromData(images[std::size_t(block.image)], "PNG"))
+            if (!image.loadFromData(report.image(block.image), "PNG"))
                 throw DocxError("a picture of the report cannot be read");
             // A chart drawn at 8 inches and shown at 6 has more pixels than the page can show: at the PDF's
             // resolution it looks the same and takes about half the bytes.

@@ -1,4 +1,6 @@
 #include "values/atomic_file.h"
+#include "reports/docx_writer.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -88,6 +91,103 @@ TEST(AtomicFile, FailedSaveLeavesEverythingAsItWas)
         EXPECT_EQ(listing(dir.filePath("folder")), QStringList{"inner.txt"});
         EXPECT_EQ(contents(dir.filePath("plain.txt")), "a file, not a directory");
     }
+}
+
+// On a full file system a save of a few bytes fails as one of megabytes does (the small one used to fill only a
+// buffer, and the empty temporary file replaced the target): the previous file stays byte for byte, no temporary
+// file is left, and the failure is said in Persian.
+TEST(AtomicFile, AFullDiskNeverReplacesTheFileWithWhatCouldNotBeWritten)
+{
+    da::testing::FullDisk disk;
+    QTemporaryDir fallback;
+    std::unique_ptr<da::testing::FileSizeLimit> limit;
+    const QString dir = disk.available() ? disk.path() : fallback.path();
+    const QString previous_path = QDir(dir).filePath("one.csv");
+    put(previous_path, "previous results\r\n");
+    if (disk.available())
+        disk.fill();
+    else
+        limit = std::make_unique<da::testing::FileSizeLimit>(0); // every write fails with EFBIG
+    const QStringList before = listing(dir);
+
+    struct Case
+    {
+        const char* label;
+        std::function<void()> save;
+    };
+    const QByteArray megabytes(3 << 20, 'm');
+    const Case cases[] = {
+        {"a few bytes", [&] { da::write_file_atomically(previous_path, "x,1\r\n"); }},
+        {"megabytes", [&] { da::write_file_atomically(previous_path, megabytes); }},
+        {"piece by piece, flushed",
+         [&] {
+             da::AtomicFileWriter writer(previous_path);
+             writer.write("ab", 2);
+             writer.flush();
+             writer.commit();
+         }},
+        {"a report streamed into the file",
+         [&] {
+             da::DocxDocument document;
+             document.add_paragraph(QStringLiteral("گزارش"));
+             da::AtomicFileWriter writer(previous_path);
+             document.write_to(writer);
+             writer.commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            c.save();
+            ADD_FAILURE() << "a failed write was reported as a save";
+        } catch (const da::FileError& e) {
+            const QString what = QString::fromUtf8(e.what());
+            EXPECT_TRUE(what.contains(QStringLiteral("one.csv"))) << e.what();
+            if (disk.available())
+                EXPECT_TRUE(what.endsWith(QStringLiteral("جای خالی دیسک تمام شده است."))) << e.what();
+            else
+                EXPECT_TRUE(what.endsWith(QStringLiteral(
+                    "این فایل بزرگ‌تر از آن است که اینجا نوشته شود.")))
+                    << e.what();
+        }
+        EXPECT_EQ(listing(dir), before);
+        EXPECT_EQ(contents(previous_path), "previous results\r\n");
+    }
+}
+
+// A link at the path is replaced by the new file; what it pointed at, inside or outside the folder, is untouched.
+// A hard link to another name keeps the old bytes under that name.
+TEST(AtomicFile, ALinkAtThePathIsReplacedAndNeverFollowed)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "links are refused on Windows";
+#else
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    QDir(dir.path()).mkdir("sv");
+    put(dir.filePath("sv/in.csv"), "x\n1\n");
+    put(outside.filePath("elsewhere.txt"), "someone else's file");
+    ASSERT_EQ(::symlink("../sv/in.csv", QFile::encodeName(dir.filePath("to_input.png")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.filePath("elsewhere.txt")).constData(),
+                        QFile::encodeName(dir.filePath("to_outside.png")).constData()),
+              0);
+    ASSERT_EQ(::symlink("nowhere/at/all", QFile::encodeName(dir.filePath("dangling.png")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(dir.filePath("sv/in.csv")).constData(),
+                     QFile::encodeName(dir.filePath("hard.png")).constData()),
+              0);
+    for (const char* name : {"to_input.png", "to_outside.png", "dangling.png", "hard.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        da::write_file_atomically(path, "new picture");
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(contents(path), "new picture");
+    }
+    EXPECT_EQ(contents(dir.filePath("sv/in.csv")), "x\n1\n");
+    EXPECT_EQ(contents(outside.filePath("elsewhere.txt")), "someone else's file");
+    EXPECT_EQ(listing(outside.path()), QStringList{"elsewhere.txt"});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+    EXPECT_EQ(listing(dir.path()), (QStringList{"dangling.png", "hard.png", "sv", "to_input.png", "to_outside.png"}));
+#endif
 }
 
 TEST(AtomicFile, ReadOnlyDirectoryKeepsPreviousFile)
