@@ -41,14 +41,6 @@ using da::bench::wait_until_idle;
 
 namespace {
 
-QWidget* chart_window()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->findChild<QCheckBox*>(QStringLiteral("Q-Q Plot"))) return top;
-    }
-    return nullptr;
-}
-
 int charts_memory(da::DataAnalyzerApp& app, QWidget& window)
 {
     auto* variables = window.findChild<QListWidget*>(QStringLiteral("data_set_variables"));
@@ -59,7 +51,7 @@ int charts_memory(da::DataAnalyzerApp& app, QWidget& window)
     const double before = current_mb();
     window.findChild<QPushButton*>(QStringLiteral("show_data_set_charts"))->click();
     wait_until_idle();
-    QWidget* charts = chart_window();
+    QWidget* charts = app.data_set_commands().chart_window();
     if (!charts) return 1;
     for (const char* kind : {"Boxplot", "Histogram"}) {
         auto* box = charts->findChild<QCheckBox*>(QLatin1String(kind));
