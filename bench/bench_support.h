@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace da::bench {
@@ -26,6 +28,20 @@ inline double peak_mb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#else
+    return 0.0;
+#endif
+}
+
+// The resident memory of this process now; 0 where it is not known.
+inline double current_mb()
+{
+#if defined(Q_OS_LINUX)
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2) return 0.0;
+    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 #else
     return 0.0;
 #endif

@@ -9,10 +9,17 @@
 //                                        100,000 rows by a 5-level group, weighted by whole numbers from 0 to 1,000
 //                                        (fifty million cases), computed on a data set made in memory as a
 //                                        workbook's would be (cell texts and their numbers)
+//        data_set_bench --charts-memory FILE  on another file, of any number of variables grouped by its column A:
+//                                        Boxplot, Histogram and Q-Q Plot of every variable by group drawn in the
+//                                        chart window, which is then closed with Esc; prints "<draw seconds>
+//                                        <close seconds> <MB before> <MB shown> <MB after>", the resident memory
+//                                        of the process before the chart window opens, with its figures shown and
+//                                        once it is closed
 
 #include "analysis/data_set.h"
 #include "app/console.h"
 #include "app/data_analyzer_app.h"
+#include "app/data_set_commands.h"
 #include "app/secondary_window.h"
 #include "import/sheet_reader_child.h"
 
@@ -26,6 +33,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <qcustomplot.h>
 
 #include <cmath>
@@ -35,6 +43,7 @@
 #include <random>
 
 using da::bench::BenchPrompts;
+using da::bench::current_mb;
 using da::bench::peak_mb;
 using da::bench::wait_until_idle;
 
@@ -92,6 +101,41 @@ int weighted_bench()
     return 0;
 }
 
+int charts_memory(da::DataAnalyzerApp& app, QWidget& window)
+{
+    auto* variables = window.findChild<QListWidget*>(QStringLiteral("data_set_variables"));
+    for (int i = 0; i < variables->count(); ++i)
+        variables->item(i)->setCheckState(Qt::Checked);
+    window.findChild<QComboBox*>(QStringLiteral("data_set_group"))->setCurrentIndex(1);
+    wait_until_idle();
+    const double before = current_mb();
+    window.findChild<QPushButton*>(QStringLiteral("show_data_set_charts"))->click();
+    wait_until_idle();
+    QWidget* charts = app.data_set_commands().chart_window();
+    if (!charts) return 1;
+    for (const char* kind : {"Boxplot", "Histogram"}) {
+        auto* box = charts->findChild<QCheckBox*>(QLatin1String(kind));
+        const QSignalBlocker quiet(box);
+        box->setChecked(true);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    charts->findChild<QCheckBox*>(QStringLiteral("Q-Q Plot"))->setChecked(true);
+    wait_until_idle();
+    const double draw_seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const auto figures = static_cast<std::size_t>(charts->findChildren<QCustomPlot*>().size());
+    if (figures == 0 || figures != app.data_set_commands().shown_charts().size()) return 1;
+    const double shown = current_mb();
+    timer.restart();
+    QTest::keyClick(charts, Qt::Key_Escape);
+    wait_until_idle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double close_seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (da::window_exists(app.data_set_commands().chart_window())) return 1;
+    std::printf("%.4f %.4f %.1f %.1f %.1f\n", draw_seconds, close_seconds, before, shown, current_mb());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,6 +161,7 @@ int main(int argc, char** argv)
     open->click();
     wait_until_idle();
     const double open_seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (std::strcmp(argv[1], "--charts-memory") == 0) return charts_memory(*app, *window);
     if (variables->count() != 20) return 1;
     if (std::strcmp(argv[1], "--open") == 0) {
         std::printf("%.4f %.1f\n", open_seconds, peak_mb());

@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -171,10 +172,9 @@ QWidget* DataAnalyzerApp::message_parent()
 }
 
 QAction* DataAnalyzerApp::add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)(),
-                                           const QString& name)
+                                           const QString& name, QMenu* menu)
 {
-    // The items stand directly in the menu bar, with no drop-down menus.
-    QAction* action = menuBar()->addAction(label);
+    QAction* action = menu ? menu->addAction(label) : menuBar()->addAction(label);
     action->setObjectName(name);
     if (operation) connect(action, &QAction::triggered, this, command(operation));
     menu_actions_ << action;
@@ -188,6 +188,12 @@ void DataAnalyzerApp::connect_command(QPushButton* button, void (DataAnalyzerApp
 
 void DataAnalyzerApp::build_menu()
 {
+    // The bar's eight items are commands themselves; the commands beyond them wait in one drop-down menu placed
+    // first, so that at the window's 800 pixels every item of the bar shows.
+    project_menu_ = menuBar()->addMenu(QStringLiteral("پروژه"));
+    project_menu_->setObjectName(QStringLiteral("project_menu"));
+    add_menu_command(QStringLiteral("آمار توصیفی چند متغیر"), &DataAnalyzerApp::open_data_set_window,
+                     QStringLiteral("open_data_set_window"), project_menu_);
     add_menu_command(QStringLiteral("افزودن خانه‌ها"), &DataAnalyzerApp::add_entries,
                      QStringLiteral("add_entries"));
     add_menu_command(QStringLiteral("انتخاب تحلیل‌های آماری"),
@@ -208,8 +214,6 @@ void DataAnalyzerApp::build_menu()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     add_menu_command(QStringLiteral("خروجی Word"), &DataAnalyzerApp::open_word_export_window,
                      QStringLiteral("open_word_export_window"));
-    add_menu_command(QStringLiteral("آمار توصیفی چند متغیر"), &DataAnalyzerApp::open_data_set_window,
-                     QStringLiteral("open_data_set_window"));
     // The menu bar by F10; the secondary windows' grab holds these keys back as it holds back the menu items.
     new MenuBarKeys(*this, *menuBar());
 }

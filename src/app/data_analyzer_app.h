@@ -25,6 +25,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QFrame;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 class QTreeWidget;
@@ -62,7 +63,10 @@ public:
     QScrollBar* result_scroll_bar() const { return result_scroll_; }
     QPushButton* calculate_button() const { return calculate_button_; }
     QPushButton* plot_button() const { return plot_button_; }
+    // Every command item of the menu: the eight of the menu bar and those of the project menu.
     const QList<QAction*>& menu_actions() const { return menu_actions_; }
+    // The drop-down menu "پروژه", first on the menu bar: the commands beyond the bar's eight.
+    QMenu* project_menu() const { return project_menu_; }
     TempFiles& temp_files() const { return *temp_files_; }
     Prompts& prompts() const { return prompts_; }
     Console& console() const { return console_; }
@@ -180,7 +184,9 @@ private:
     void build_menu();
     void build_results_area(QWidget* central);
     void build_button_bar(QWidget* central);
-    QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)(), const QString& name);
+    // A command item of the menu bar, or of `menu` when given; named after the command it runs.
+    QAction* add_menu_command(const QString& label, void (DataAnalyzerApp::*operation)(), const QString& name,
+                              QMenu* menu = nullptr);
     void connect_command(QPushButton* button, void (DataAnalyzerApp::*operation)());
     void destroy_open_windows();
 
@@ -198,6 +204,7 @@ private:
     QPushButton* calculate_button_ = nullptr;
     QPushButton* plot_button_ = nullptr;
     QList<QAction*> menu_actions_;
+    QMenu* project_menu_ = nullptr;
     GridHistory* history_ = nullptr;
     QLabel* read_status_ = nullptr;
 

@@ -376,21 +376,41 @@ void DataSetCommands::open_data_set_charts()
     QStringList kinds = data_set_chart_names();
     kinds << bar_chart_of_counts_name;
     chart_parts_ = build_data_set_chart_window(window, kinds);
-    for (QCheckBox* box : chart_parts_.kinds) {
-        box->setChecked(chart_kinds_.contains(box->objectName()));
-        QObject::connect(box, &QCheckBox::toggled, window, app_.command(*this, &DataSetCommands::draw_data_set_charts));
+    tick_chart_kinds(chart_parts_, chart_kinds_);
+    // The counts are of the grouping column at first, or without a split of each ticked variable's values.
+    QStringList columns;
+    if (sheet_ >= 0) {
+        for (const DataColumn& column : sheets_[static_cast<std::size_t>(sheet_)].columns)
+            columns << column.name;
     }
+    counts_column_ = chosen_group(parts_);
+    show_counts_columns(chart_parts_, columns, counts_column_);
+    const std::function<void()> draw = app_.command(*this, &DataSetCommands::draw_data_set_charts);
+    for (QCheckBox* box : chart_parts_.kinds)
+        QObject::connect(box, &QCheckBox::toggled, window, draw);
+    QObject::connect(chart_parts_.counts_column, &QComboBox::currentIndexChanged, window, [this, draw] {
+        // Only the bar chart of counts draws that column.
+        if (ticked_chart_kinds(chart_parts_).contains(bar_chart_of_counts_name))
+            draw();
+        else
+            counts_column_ = chosen_counts_column(chart_parts_);
+    });
     window->show();
     draw_data_set_charts();
 }
 
-void DataSetCommands::close_data_set_charts()
+void DataSetCommands::discard_shown_charts()
 {
-    for (const QPointer<QCustomPlot>& figure : shown_charts_) {
-        if (figure) close_figure(figure);
-    }
+    discard_figures(shown_charts_);
     shown_charts_.clear();
     shown_chart_names_.clear();
+    if (window_exists(chart_window_)) clear_data_set_figures(chart_parts_);
+    release_freed_memory();
+}
+
+void DataSetCommands::close_data_set_charts()
+{
+    discard_shown_charts();
     if (!window_exists(chart_window_)) return;
     app_.windows().close(chart_window_);
     chart_parts_ = {};
@@ -404,50 +424,80 @@ void DataSetCommands::close_data_set_charts()
 void DataSetCommands::draw_data_set_charts()
 {
     if (!window_exists(chart_window_)) return;
-    chart_kinds_ = ticked_chart_kinds(chart_parts_);
+    const QStringList kinds = ticked_chart_kinds(chart_parts_);
+    const std::optional<std::size_t> counts_column = chosen_counts_column(chart_parts_);
     std::vector<OwnedFigure> figures;
     QStringList names;
-    if (sheet_ >= 0) {
-        const DataSet& data = sheets_[static_cast<std::size_t>(sheet_)];
-        const PlotSettings settings = app_.plot_settings();
-        const auto console_line = [this](const QString& line) { app_.console().line(line); };
-        std::optional<Grouping> grouping;
-        if (const auto group = chosen_group(parts_)) {
-            try {
-                grouping = group_rows(data, *group);
-            } catch (const DataSetError& refused) {
-                app_.prompts().error(chart_window_, QString::fromUtf8(refused.what()));
-                return;
-            }
+    try {
+        if (sheet_ >= 0) draw_chart_figures(kinds, counts_column, figures, names);
+    } catch (...) {
+        // A cancel, a refused group or want of memory leaves the window as it was: the figures it shows, and the
+        // ticks and the column that drew them.
+        if (window_exists(chart_window_)) {
+            tick_chart_kinds(chart_parts_, chart_kinds_);
+            choose_counts_column(chart_parts_, counts_column_);
         }
-        const DataSetCharts set(data, ticked_variables(parts_), grouping ? &*grouping : nullptr);
-        for (const DataSetFigure& figure : set.figures(chart_kinds_)) {
-            const QString name = set.name(figure);
-            DrawnGroupedChart drawn = set.draw(figure, 5, 4, settings);
-            for (const QString& sample : drawn.left_out)
-                console_line(chart_not_drawn_line(name, sample));
-            if (!drawn.figure) {
-                console_line(chart_not_drawn_line(name, drawn.failure));
-                continue;
-            }
-            figures.push_back(std::move(drawn.figure));
-            names << name;
-        }
-        const auto column = chosen_frequency_column(parts_);
-        if (chart_kinds_.contains(bar_chart_of_counts_name) && column) {
-            const FrequencyCounts counts = count_frequencies(data.columns[*column].cell_texts(data.rows));
-            const QString name = bar_chart_of_counts_name + QStringLiteral(" - ") + data.columns[*column].name;
-            DrawnChart drawn = draw_count_bars(data.columns[*column].name, counts.values, 5, 4, settings);
-            if (drawn.figure) {
-                figures.push_back(std::move(drawn.figure));
-                names << name;
-            } else {
-                console_line(chart_not_drawn_line(name, drawn.failure));
-            }
+        try {
+            throw;
+        } catch (const DataSetError& refused) {
+            app_.prompts().error(chart_window_, QString::fromUtf8(refused.what()));
+            return;
         }
     }
+    chart_kinds_ = kinds;
+    counts_column_ = counts_column;
+    if (!window_exists(chart_window_)) return;
+    discard_shown_charts();
     shown_charts_ = show_data_set_figures(chart_parts_, std::move(figures));
     shown_chart_names_ = names;
+    // Each figure is saved or copied from its context menu, as in the main chart window.
+    for (std::size_t i = 0; i < shown_charts_.size(); ++i)
+        add_chart_image_actions(app_, shown_charts_[i], names[static_cast<qsizetype>(i)]);
+}
+
+void DataSetCommands::draw_chart_figures(const QStringList& kinds, std::optional<std::size_t> counts_column,
+                                         std::vector<OwnedFigure>& figures, QStringList& names)
+{
+    const DataSet& data = sheets_[static_cast<std::size_t>(sheet_)];
+    std::optional<Grouping> grouping;
+    if (const auto group = chosen_group(parts_)) grouping = group_rows(data, *group);
+    const std::vector<std::size_t> variables = ticked_variables(parts_);
+    const DataSetCharts set(data, variables, grouping ? &*grouping : nullptr);
+    const std::vector<DataSetFigure> planned = set.figures(kinds);
+    std::vector<std::size_t> counted;
+    if (kinds.contains(bar_chart_of_counts_name)) counted = counts_column ? std::vector{*counts_column} : variables;
+    const std::size_t total = planned.size() + counted.size();
+    if (total == 0) return;
+
+    const PlotSettings settings = app_.plot_settings();
+    const auto keep = [&](const QString& name, DrawnGroupedChart drawn) {
+        for (const QString& sample : drawn.left_out)
+            app_.console().line(chart_not_drawn_line(name, sample));
+        if (!drawn.figure) {
+            app_.console().line(chart_not_drawn_line(name, drawn.failure));
+            return;
+        }
+        // It is drawn into pictures only once it is in sight, not by the drawing QCustomPlot queued as it was made.
+        draw_when_laid_out(*drawn.figure);
+        figures.push_back(std::move(drawn.figure));
+        names << name;
+    };
+    // Figures are drawn on this thread, one at a time, with the window's events handled between them.
+    LongWork work(app_.prompts(), chart_window_, charts_title());
+    std::size_t done = 0;
+    for (const DataSetFigure& figure : planned) {
+        work.step(static_cast<double>(done++) / static_cast<double>(total));
+        keep(set.name(figure), set.draw(figure, 5, 4, settings));
+    }
+    for (std::size_t column : counted) {
+        work.step(static_cast<double>(done++) / static_cast<double>(total));
+        const FrequencyCounts counts = count_frequencies(data.columns[column].cell_texts(data.rows));
+        const QString& column_name = data.columns[column].name;
+        DrawnChart drawn = draw_count_bars(column_name, counts.values, 5, 4, settings);
+        keep(bar_chart_of_counts_name + QStringLiteral(" - ") + column_name,
+             {std::move(drawn.figure), std::move(drawn.failure), {}});
+    }
+    work.step(1.0);
 }
 
 } // namespace da

@@ -11,6 +11,7 @@
 #include "analysis/results.h"
 #include "analysis/ui/data_set_window.h"
 #include "charts/ui/data_set_chart_window.h"
+#include "charts/ui/figures.h"
 
 #include <QPointer>
 #include <QString>
@@ -53,7 +54,9 @@ public:
     void send_data_set_values();
     // The frequency table of the column chosen under "فراوانی" takes the table's place, with its outputs.
     void show_frequency_table();
-    // The chart window of the ticked variables (split by the chosen group) and of the chosen column's counts.
+    // The chart window of the ticked variables (split by the chosen group) and of the counts of a column chosen in
+    // it (the grouping column at first), or of each ticked variable's values. Its figures are drawn one by one under
+    // the progress dialog; a cancel leaves the window as it was, figures and choices.
     void open_data_set_charts();
     void close_data_set_charts();
     void draw_data_set_charts();
@@ -73,6 +76,12 @@ private:
     void accept_drops(SecondaryWindow* window);
     // The report's charts after its table: the ticked kinds of the chart window, drawn for the table shown.
     void add_report_figures(DocxDocument& document, TempFiles& temp_files);
+    // The chart window's figures are deleted, their memory given back.
+    void discard_shown_charts();
+    // Draws the figures of the chart kinds for the ticked variables (by the chosen group) and the counts of a column
+    // (of each ticked variable when none), under the progress dialog. Throws Cancelled and DataSetError.
+    void draw_chart_figures(const QStringList& kinds, std::optional<std::size_t> counts_column,
+                            std::vector<OwnedFigure>& figures, QStringList& names);
 
     DataAnalyzerApp& app_;
     WindowSlot window_;
@@ -92,10 +101,12 @@ private:
     QString frequency_name_;
     FrequencyCounts frequency_counts_;
     QString frequency_note_;
-    // The chart window, its chosen kinds (kept while the window is closed) and what it shows.
+    // The chart window, its chosen kinds (kept while the window is closed), the column of its counts and what it
+    // shows.
     WindowSlot chart_window_;
     DataSetChartWindowParts chart_parts_;
     QStringList chart_kinds_;
+    std::optional<std::size_t> counts_column_;
     std::vector<QPointer<QCustomPlot>> shown_charts_;
     QStringList shown_chart_names_;
 };

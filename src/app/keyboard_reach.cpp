@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
 
@@ -85,13 +87,37 @@ void MenuBarKeys::enter()
     }
     if (!first) return;
     if (QWidget* focused = QApplication::focusWidget(); focused != &bar_) previous_focus_ = focused;
+    by_keys_ = true;
     bar_.setFocus(Qt::MenuBarFocusReason);
-    bar_.setActiveAction(first);
+    light(first);
+}
+
+void MenuBarKeys::light(QAction* item)
+{
+    // QMenuBar lights an item without opening its drop-down menu only as the pointer passes over it; the arrows then
+    // go along the bar from there, the menus staying closed.
+    const QPoint centre = bar_.actionGeometry(item).center();
+    QMouseEvent move(QEvent::MouseMove, centre, bar_.mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar_, &move);
+}
+
+void MenuBarKeys::open_menu(QAction* item)
+{
+    QMenu* menu = item->menu();
+    menu->installEventFilter(this);
+    bar_.setActiveAction(item);
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            break;
+        }
+    }
 }
 
 void MenuBarKeys::leave(QAction* chosen)
 {
     leaving_ = true;
+    by_keys_ = false;
     // Esc to the bar itself ends its highlight as Qt ends it.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&bar_, &escape);
@@ -106,10 +132,32 @@ void MenuBarKeys::leave(QAction* chosen)
 
 bool MenuBarKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != &bar_ || leaving_) return false;
+    if (leaving_) return false;
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        // An item of a menu opened from the keyboard runs as an item of the bar does: once the keyboard is back.
+        if (!by_keys_ || event->type() != QEvent::KeyPress || !menu->isVisible()) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            // Back to the menu's item on the bar, lit.
+            menu->hide();
+            bar_.setFocus(Qt::MenuBarFocusReason);
+            light(menu->menuAction());
+            return true;
+        }
+        QAction* lit = menu->activeAction();
+        if (!lit || lit->menu() || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space))
+            return false;
+        menu->hide();
+        leave(lit);
+        return true;
+    }
+    if (watched != &bar_) return false;
     if (event->type() == QEvent::FocusOut) {
+        // A drop-down menu opening takes the keyboard for a while; that is no leaving.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
         // The keyboard went elsewhere (a click): the lit item goes out with it.
         leaving_ = true;
+        by_keys_ = false;
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&bar_, &escape);
         leaving_ = false;
@@ -118,19 +166,24 @@ bool MenuBarKeys::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::KeyPress || !bar_.hasFocus()) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    QAction* lit = bar_.activeAction();
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        leave(bar_.activeAction());
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // A menu opens with its first item lit; a command runs (the arrows leave it lit).
+        if (lit && lit->menu()) {
+            open_menu(lit);
+            return true;
+        }
+        if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) leave(lit);
         return true;
     case Qt::Key_Escape:
     case Qt::Key_F10:
         leave(nullptr);
         return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        return true; // no drop-down menus to open
     default:
         return false; // Left, Right and Tab move along the items
     }

@@ -30,8 +30,9 @@ private:
 };
 
 // F10 lights the first item of the menu bar and gives it the keyboard; Left and Right move along the items, Enter
-// or Space runs the lit one and Esc (or F10 again) goes back to where the keyboard was. The items are plain
-// commands, without drop-down menus.
+// or Space runs the lit one and Esc (or F10 again) goes back to where the keyboard was. On a drop-down menu's item,
+// Enter, Space and the Up and Down arrows open the menu with its first item lit; the arrows move in it, Enter runs
+// the lit item and Esc closes it, back to its item on the bar.
 class MenuBarKeys : public QObject
 {
     Q_OBJECT
@@ -47,10 +48,13 @@ public:
 private:
     // Gives the keyboard back and runs `chosen`, if any, afterwards.
     void leave(QAction* chosen);
+    void open_menu(QAction* item);
+    void light(QAction* item);
 
     QMenuBar& bar_;
     QPointer<QWidget> previous_focus_;
     bool leaving_ = false;
+    bool by_keys_ = false; // the bar has the keyboard since F10
 };
 
 } // namespace da

@@ -208,6 +208,11 @@ QString pasting_title()
     return QStringLiteral("چسباندن داده‌ها");
 }
 
+QString charts_title()
+{
+    return QStringLiteral("رسم نمودارها");
+}
+
 void LongWork::step(double fraction)
 {
     begin();

@@ -102,5 +102,6 @@ QString saving_title();
 QString computing_title();
 QString report_title();
 QString pasting_title();
+QString charts_title();
 
 } // namespace da

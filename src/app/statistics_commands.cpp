@@ -8,6 +8,7 @@
 
 #include "analysis/ui/analysis_window.h"
 #include "import/data_in.h"
+#include "values/ui/app_theme.h"
 #include "values/ui/entry_model.h"
 
 #include <QAccessible>
@@ -134,6 +135,8 @@ void StatisticsCommands::set_results(std::vector<Result> results, ResultTableRow
     items.reserve(static_cast<qsizetype>(rows.size()));
     results_ = std::move(results);
     stale_ = false;
+    // The table takes the window's colours again.
+    app_.result_tree()->setPalette(QPalette());
     app_.result_tree()->clear();
     for (auto& row : rows)
         items << row.release();
@@ -184,12 +187,14 @@ void StatisticsCommands::entries_changed()
     if (stale_ || results_.empty()) return;
     stale_ = true;
     QTreeWidget* tree = app_.result_tree();
+    // Every cell, the selected one too, is drawn in the disabled colours; the table stays enabled for the keyboard.
     const QColor faded = tree->palette().color(QPalette::Disabled, QPalette::Text);
     for (int row = 0; row < tree->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = tree->topLevelItem(row);
         for (int column = 0; column < tree->columnCount(); ++column)
             item->setForeground(column, faded);
     }
+    tree->setPalette(faded_palette(tree->palette()));
     app_.read_status()->setText(stale_results_text());
 }
 

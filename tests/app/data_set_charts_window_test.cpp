@@ -8,19 +8,23 @@
 #include "support/run_client.h"
 
 #include "app/data_set_commands.h"
+#include "app/long_work.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <map>
@@ -146,20 +150,37 @@ TEST_F(DataSetChartsTest, TheChartWindowDrawsTheTickedKindsOfTheTickedVariablesB
         EXPECT_EQ(interval, figures.at({u"قد"_qs, groups[g], "ci"}));
     }
 
-    // The counts of a column, whichever is chosen under the frequencies.
-    choose_in("data_set_frequency_column", u"جنسیت"_qs);
+    // The counts of the grouping column at first, chosen in the chart window itself whatever the window behind it
+    // has under the frequencies.
+    choose_in("data_set_frequency_column", u"نام"_qs);
+    auto* counts_column = find_named<QComboBox>(charts, QStringLiteral("data_set_counts_column"));
+    ASSERT_NE(counts_column, nullptr);
+    EXPECT_EQ(counts_column->currentText(), u"جنسیت"_qs);
     tick_chart("Histogram", false);
     tick_chart("Boxplot", false);
     tick_chart("Mean and 95% CI", false);
     tick_chart("Bar Chart of Counts");
     ASSERT_EQ(app->data_set_commands().shown_chart_names(), (QStringList{u"Bar Chart of Counts - جنسیت"_qs}));
-    auto* counts = qobject_cast<QCPBars*>(app->data_set_commands().shown_charts().front()->plottable(0));
-    ASSERT_NE(counts, nullptr);
-    double counted = 0;
-    for (auto bar = counts->data()->constBegin(); bar != counts->data()->constEnd(); ++bar)
-        counted += bar->value;
-    EXPECT_EQ(counts->data()->size(), 2);
-    EXPECT_EQ(counted, 38) << "40 rows, 2 without a value";
+    const auto bars_of = [&](std::size_t figure) {
+        std::pair<int, double> bars{0, 0.0}; // how many, and their sum
+        auto* counts = qobject_cast<QCPBars*>(app->data_set_commands().shown_charts().at(figure)->plottable(0));
+        EXPECT_NE(counts, nullptr);
+        if (!counts) return bars;
+        for (auto bar = counts->data()->constBegin(); bar != counts->data()->constEnd(); ++bar) {
+            ++bars.first;
+            bars.second += bar->value;
+        }
+        return bars;
+    };
+    EXPECT_EQ(bars_of(0), (std::pair<int, double>{2, 38})) << "40 rows, 2 without a value";
+    // Each ticked variable's values: pandas counts 40 heights of 38 values and 39 weights of 39.
+    counts_column->setCurrentIndex(0);
+    ASSERT_EQ(app->data_set_commands().shown_chart_names(),
+              (QStringList{u"Bar Chart of Counts - قد"_qs, u"Bar Chart of Counts - وزن"_qs}));
+    EXPECT_EQ(bars_of(0), (std::pair<int, double>{38, 40}));
+    EXPECT_EQ(bars_of(1), (std::pair<int, double>{39, 39}));
+    counts_column->setCurrentIndex(counts_column->findText(u"جنسیت"_qs));
+    ASSERT_EQ(app->data_set_commands().shown_chart_names(), (QStringList{u"Bar Chart of Counts - جنسیت"_qs}));
 
     // Esc closes it; the several-variables window takes the input back, and the ticks are kept for the next time.
     QTest::keyClick(charts, Qt::Key_Escape);
@@ -175,6 +196,66 @@ TEST_F(DataSetChartsTest, TheChartWindowDrawsTheTickedKindsOfTheTickedVariablesB
     app->close_data_set_window();
     flush_deletions();
     EXPECT_EQ(chart_window(), nullptr);
+}
+
+TEST_F(DataSetChartsTest, FiguresAreDrawnUnderTheProgressDialogAndSavedOrCopiedFromTheirContextMenu)
+{
+    open_class_workbook();
+    tick(u"قد"_qs);
+    tick(u"وزن"_qs);
+    choose_in("data_set_group", u"جنسیت"_qs);
+    part<QPushButton>("show_data_set_charts")->click();
+    SecondaryWindow* charts = chart_window();
+    ASSERT_NE(charts, nullptr);
+    QStringList titles;
+    prompts.on_long_work([&titles](Progress&, QDialog& dialog) { titles << dialog.windowTitle(); });
+    tick_chart("Boxplot");
+    EXPECT_EQ(titles, QStringList{u"رسم نمودارها"_qs});
+    const QStringList boxes = {u"Boxplot - قد"_qs, u"Boxplot - وزن"_qs};
+    ASSERT_EQ(app->data_set_commands().shown_chart_names(), boxes);
+    const QPointer<QCustomPlot> first = app->data_set_commands().shown_charts().front();
+
+    // A cancel leaves the window as it was: its figures, its ticks and the column of its counts.
+    prompts.on_long_work([](Progress&, QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [shown = QPointer<QDialog>(&dialog)] {
+            if (shown) find_named<QPushButton>(shown.data(), QStringLiteral("cancel_work"))->click();
+        });
+    });
+    tick_chart("Histogram");
+    EXPECT_FALSE(find_named<QCheckBox>(charts, QStringLiteral("Histogram"))->isChecked());
+    auto* counts_column = find_named<QComboBox>(charts, QStringLiteral("data_set_counts_column"));
+    tick_chart("Bar Chart of Counts");
+    EXPECT_FALSE(find_named<QCheckBox>(charts, QStringLiteral("Bar Chart of Counts"))->isChecked());
+    EXPECT_EQ(app->data_set_commands().shown_chart_names(), boxes);
+    EXPECT_EQ(app->data_set_commands().shown_charts().front(), first);
+    EXPECT_FALSE(LongWork::under_way());
+    prompts.on_long_work({});
+    tick_chart("Bar Chart of Counts");
+    counts_column->setCurrentIndex(0);
+    prompts.on_long_work([](Progress&, QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [shown = QPointer<QDialog>(&dialog)] {
+            if (shown) find_named<QPushButton>(shown.data(), QStringLiteral("cancel_work"))->click();
+        });
+    });
+    counts_column->setCurrentIndex(counts_column->findText(u"جنسیت"_qs));
+    EXPECT_EQ(counts_column->currentIndex(), 0) << "each ticked variable, as drawn";
+    EXPECT_EQ(app->data_set_commands().shown_chart_names().back(), u"Bar Chart of Counts - وزن"_qs);
+    prompts.on_long_work({});
+
+    // Each figure is saved as PNG, SVG or PDF, under the name of its chart, or copied, as in the main chart window.
+    QCustomPlot* heights = app->data_set_commands().shown_charts().front();
+    EXPECT_EQ(heights->contextMenuPolicy(), Qt::ActionsContextMenu);
+    prompts.clear();
+    prompts.answer(out("heights.pdf"));
+    find_named<QAction>(heights, QStringLiteral("save_chart_image"))->trigger();
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages().front().text, u"تصویر با موفقیت ذخیره شد."_qs);
+    const ClientRun info = run_client(QStringLiteral("pdfinfo"), {out("heights.pdf")});
+    EXPECT_TRUE(QString::fromUtf8(info.out).contains(QRegularExpression(u"Title: +Boxplot - قد\n"_qs)))
+        << info.out.toStdString();
+    QApplication::clipboard()->clear();
+    find_named<QAction>(heights, QStringLiteral("copy_chart_image"))->trigger();
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
 }
 
 TEST_F(DataSetChartsTest, AFrequencyTableGoesThroughTheTablesOutputsWithItsChartInTheReport)

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
@@ -51,10 +52,11 @@ protected:
 
 TEST_F(DataSetWindowTest, OpensFromTheMenuRightToLeftAndFollowsTheSecondaryWindowRule)
 {
-    const QList<QAction*>& items = app->menu_actions();
-    ASSERT_GE(items.size(), 2);
-    EXPECT_EQ(items.back()->text(), u"آمار توصیفی چند متغیر"_qs);
-    EXPECT_EQ(items[items.size() - 2]->objectName(), QStringLiteral("open_word_export_window"));
+    // Its item is in the drop-down menu first on the bar.
+    auto* item = find_named<QAction>(app->project_menu(), QStringLiteral("open_data_set_window"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), u"آمار توصیفی چند متغیر"_qs);
+    EXPECT_TRUE(app->project_menu()->actions().contains(item));
     choose(QStringLiteral("open_data_set_window"));
     ASSERT_TRUE(window_exists(app->data_set_window()));
     SecondaryWindow* first = window();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -37,7 +38,9 @@ protected:
     }
     static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget* target = QApplication::focusWidget();
+        // An open drop-down menu takes the keys, as it does on a display.
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target) target = QApplication::focusWidget();
         ASSERT_TRUE(target);
         QTest::keyClick(target, Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
@@ -110,7 +113,11 @@ TEST_F(KeyboardTest, F10ReachesTheMenuBarWhoseItemsTheArrowsAndEnterRun)
     app->calculate_button()->setFocus();
     press(Qt::Key_F10);
     QMenuBar* bar = app->menuBar();
+    QMenu* project = app->project_menu();
     EXPECT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(bar->activeAction(), project->menuAction()) << "the drop-down menu comes first";
+    EXPECT_FALSE(project->isVisible()) << "lit, not yet open";
+    press(Qt::Key_Right);
     ASSERT_TRUE(bar->activeAction());
     EXPECT_EQ(bar->activeAction()->objectName(), QStringLiteral("add_entries"));
     press(Qt::Key_Right);
@@ -121,8 +128,34 @@ TEST_F(KeyboardTest, F10ReachesTheMenuBarWhoseItemsTheArrowsAndEnterRun)
 
     press(Qt::Key_F10);
     press(Qt::Key_Right);
+    press(Qt::Key_Right);
     press(Qt::Key_Return);
     EXPECT_TRUE(window_exists(app->analysis_window())) << "Enter runs the lit item";
+    app->close_analysis_window();
+    flush_deletions();
+
+    // Down opens the drop-down menu with its first item lit; Esc closes it back to its item, Enter runs an item.
+    QApplication::setActiveWindow(app);
+    app->calculate_button()->setFocus();
+    press(Qt::Key_F10);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(project->isVisible());
+    ASSERT_TRUE(project->activeAction());
+    EXPECT_EQ(project->activeAction()->objectName(), QStringLiteral("open_data_set_window"));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(project->isVisible());
+    EXPECT_EQ(bar->activeAction(), project->menuAction());
+    press(Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction()->objectName(), QStringLiteral("add_entries"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(bar->activeAction(), project->menuAction());
+    EXPECT_FALSE(project->isVisible());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(project->isVisible());
+    press(Qt::Key_Return);
+    EXPECT_FALSE(project->isVisible());
+    EXPECT_TRUE(window_exists(app->data_set_window()));
+    EXPECT_EQ(bar->activeAction(), nullptr);
 }
 
 TEST_F(KeyboardTest, CommandKeysRunTheirCommandsUnlessASecondaryWindowHoldsTheGrab)

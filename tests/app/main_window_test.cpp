@@ -20,21 +20,30 @@ TEST_F(MainWindowTest, StartsWithTitleSizeMenuTableAndButtons)
     EXPECT_EQ(app->windowTitle(), QStringLiteral("محاسبه مقادیر آماری"));
     EXPECT_EQ(app->size(), QSize(800, 600));
 
-    const QStringList expected_menu = {QStringLiteral("افزودن خانه‌ها"),
+    // The eight commands stand on the bar in their order, after the drop-down menu of the commands beyond them.
+    const QStringList expected_menu = {QStringLiteral("پروژه"),
+                                       QStringLiteral("افزودن خانه‌ها"),
                                        QStringLiteral("انتخاب تحلیل‌های آماری"),
                                        QStringLiteral("شخصی‌سازی نمودارها"),
                                        QStringLiteral("نمایش نمودارها"),
                                        QStringLiteral("ذخیره نتایج به CSV"),
                                        QStringLiteral("ذخیره داده‌ها"),
                                        QStringLiteral("بارگذاری داده‌ها"),
-                                       QStringLiteral("خروجی Word"),
-                                       QStringLiteral("آمار توصیفی چند متغیر")};
+                                       QStringLiteral("خروجی Word")};
     QStringList menu;
-    for (QAction* action : app->menuBar()->actions()) {
-        EXPECT_EQ(action->menu(), nullptr) << "menu items run commands directly";
+    const QList<QAction*> items = app->menuBar()->actions();
+    for (QAction* action : items)
         menu << action->text();
-    }
     EXPECT_EQ(menu, expected_menu);
+    for (qsizetype i = 1; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->menu(), nullptr) << "the eight items run their commands directly";
+    ASSERT_NE(items.front()->menu(), nullptr);
+    EXPECT_EQ(items.front()->menu(), app->project_menu());
+    QStringList project;
+    for (QAction* action : app->project_menu()->actions())
+        project << action->text();
+    EXPECT_EQ(project, QStringList{QStringLiteral("آمار توصیفی چند متغیر")});
+    EXPECT_EQ(app->project_menu()->actions().front()->objectName(), QStringLiteral("open_data_set_window"));
 
     QTreeWidget* tree = app->result_tree();
     ASSERT_EQ(tree->columnCount(), 4);

@@ -9,7 +9,7 @@
 
 #include "support/app_fixture.h"
 
-#include "app/dataset_commands.h"
+#include "app/data_set_commands.h"
 #include "app/secondary_window.h"
 #include "values/ui/entry_grid_view.h"
 #include "values/ui/entry_model.h"

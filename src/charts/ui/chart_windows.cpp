@@ -236,11 +236,10 @@ void embed_figure(QWidget* cell, QCustomPlot* figure, bool draw_now)
     figure->setMinimumSize(std::min(natural.width(), 200), natural.height());
     figure->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     cell->layout()->addWidget(figure);
+    // Before it is shown: showing it delivers the resize its size left pending, which would draw it at once.
+    if (!draw_now) draw_when_laid_out(*figure);
     figure->show();
-    if (draw_now)
-        figure->replot();
-    else
-        draw_when_laid_out(*figure);
+    if (draw_now) figure->replot();
 }
 
 std::vector<PlotCanvas> show_charts(const ChartWindowParts& parts, std::span<const ChartSelection* const> charts,

@@ -12,7 +12,12 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -32,24 +37,38 @@ public:
         // QCustomPlot queues a drawing when it is made; dropped, so that the first drawing has the figure's size.
         QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
         mReplotQueued = false;
-        queue_on_resize_ = true;
+        draw_when_seen_ = true;
+        undrawn_ = true;
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
-        if (!queue_on_resize_) {
+        if (!draw_when_seen_) {
             QCustomPlot::resizeEvent(event);
             return;
         }
-        // Resizes in a row (the layout, then the scroll bar it brings) are drawn once, at the last size.
+        // Resizes in a row (the layout, then the scroll bar it brings) are drawn once, at the last size, and only
+        // once the figure is in sight: a thousand figures in a scrolling window take neither the time nor the
+        // pictures of those out of view.
         setViewport(rect());
-        replot(rpQueuedReplot);
+        undrawn_ = true;
+        update();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (undrawn_ && draw_when_seen_) {
+            undrawn_ = false;
+            // Draws the layers into their pictures; the repaint it asks for comes after this one and finds them done.
+            replot(rpQueuedRefresh);
+        }
+        QCustomPlot::paintEvent(event);
     }
 
 private:
     QSize preferred_;
-    bool queue_on_resize_ = false;
+    bool draw_when_seen_ = false;
+    bool undrawn_ = false;
 };
 
 struct FigureRegistry
@@ -203,6 +222,26 @@ void discard_all_figures()
     for (const QPointer<QCustomPlot>& figure : open) {
         if (figure && !figure->parent()) delete figure.data();
     }
+}
+
+void discard_figures(std::span<const QPointer<QCustomPlot>> figures)
+{
+    FigureRegistry& r = registry();
+    std::unordered_set<const QCustomPlot*> gone;
+    for (const QPointer<QCustomPlot>& figure : figures) {
+        if (figure) gone.insert(figure.data());
+    }
+    std::erase_if(r.open, [&gone](const QPointer<QCustomPlot>& f) { return f.isNull() || gone.contains(f.data()); });
+    if (!r.current || gone.contains(r.current.data())) r.current = r.open.empty() ? nullptr : r.open.back();
+    for (const QPointer<QCustomPlot>& figure : figures)
+        delete figure.data();
+}
+
+void release_freed_memory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 int open_figure_count()

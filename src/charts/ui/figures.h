@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 
 #include "charts/ui/plot_style.h"
@@ -69,12 +70,18 @@ void close_figure(QCustomPlot* figure);
 // embedded in a window belongs to that window and goes with it).
 void discard_all_figures();
 
+// Forgets these figures and deletes them, whether or not a window adopted them.
+void discard_figures(std::span<const QPointer<QCustomPlot>> figures);
+// Gives the memory the process has freed back to the system: the allocator keeps freed pages that lie between
+// blocks still in use, and after a thousand figures have gone that is most of what they took.
+void release_freed_memory();
+
 int open_figure_count();
 bool is_figure_open(const QCustomPlot* figure);
 
-// Leaves a figure made by prepare_chart_figure undrawn until it is shown and laid out: it is then drawn once, at the
-// size its place gives it, however many times the layout resizes it meanwhile (each resize queues one drawing
-// instead of drawing at once). For figures put into a window together; an explicit replot still draws at once.
+// Leaves a figure made by prepare_chart_figure undrawn until it is shown, laid out and painted: it is then drawn
+// once, at the size its place gives it, however many times the layout resizes it meanwhile, and not at all while it
+// stays out of sight (scrolled away). For figures put into a window together; an explicit replot still draws at once.
 void draw_when_laid_out(QCustomPlot& figure);
 
 // The title element that prepare_chart_figure put above the axes, or nullptr.

@@ -27,6 +27,8 @@ QPalette blue_palette(bool dark)
 {
     const QColor accent(0x1F, 0x6A, 0xA5);
     QPalette p;
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::HighlightedText, Qt::white);
     if (dark) {
         const QColor window(0x24, 0x24, 0x24), base(0x34, 0x36, 0x38), text(0xDC, 0xE4, 0xEE);
         p.setColor(QPalette::Window, window);
@@ -42,6 +44,8 @@ QPalette blue_palette(bool dark)
         p.setColor(QPalette::Disabled, QPalette::Text, text.darker(170));
         p.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(170));
         p.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(170));
+        p.setColor(QPalette::Disabled, QPalette::Highlight, accent.darker(170));
+        p.setColor(QPalette::Disabled, QPalette::HighlightedText, text.darker(170));
         p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
         p.setColor(QPalette::Mid, QColor(0x40, 0x40, 0x40));
         p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
@@ -57,9 +61,14 @@ QPalette blue_palette(bool dark)
         p.setColor(QPalette::ButtonText, text);
         p.setColor(QPalette::PlaceholderText, text.lighter(300));
         p.setColor(QPalette::Link, accent);
+        // A disabled text is clearly lighter than the text; so is a faded selection's.
+        const QColor faded(0x8C, 0x8C, 0x8C);
+        p.setColor(QPalette::Disabled, QPalette::Text, faded);
+        p.setColor(QPalette::Disabled, QPalette::WindowText, faded);
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, faded);
+        p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0xCF, 0xDD, 0xE9));
+        p.setColor(QPalette::Disabled, QPalette::HighlightedText, faded.darker(115));
     }
-    p.setColor(QPalette::Highlight, accent);
-    p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
 }
 
@@ -106,6 +115,16 @@ QColor focus_frame_color()
 {
     // The text colour: dark on the light window and light on the dark one, and apart from every button fill.
     return QApplication::palette().color(QPalette::WindowText);
+}
+
+QPalette faded_palette(const QPalette& palette)
+{
+    QPalette faded = palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText})
+            faded.setColor(group, role, palette.color(QPalette::Disabled, role));
+    }
+    return faded;
 }
 
 void apply_application_look(QApplication& app)

@@ -2,6 +2,7 @@
 
 class QApplication;
 class QColor;
+class QPalette;
 class QString;
 class QStyle;
 
@@ -17,6 +18,9 @@ QStyle* make_application_style();
 const QString& button_style_sheet();
 // The frame of the button that has the keyboard: 2 pixels in a colour apart from the buttons and the window.
 QColor focus_frame_color();
+// `palette` for a view whose contents are out of date: its texts and its selection take the disabled colours while
+// the view stays enabled, so that the keyboard still goes through it.
+QPalette faded_palette(const QPalette& palette);
 
 // Declares the process system-DPI-aware on Windows; does nothing elsewhere and ignores every failure.
 void declare_dpi_awareness() noexcept;

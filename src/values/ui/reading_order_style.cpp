@@ -55,4 +55,10 @@ void ReadingOrderStyle::drawControl(ControlElement element, const QStyleOption* 
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+int ReadingOrderStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (metric == PM_MenuBarItemSpacing) return 2;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
 } // namespace da

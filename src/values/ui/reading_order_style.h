@@ -25,6 +25,10 @@ public:
     // Table cells and menu items, which lay out their text themselves.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    // The menu bar's items stand closer together than Fusion puts them, so that all of them show in the main
+    // window's 800 pixels.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
 };
 
 } // namespace da
