@@ -281,7 +281,7 @@ void DataInCommands::import_chosen_column()
     if (sheet < 0 || column < 0) return;
     ImportedColumn& chosen = pending_import_[static_cast<std::size_t>(sheet)].columns[static_cast<std::size_t>(column)];
     if (chosen.items.empty()) {
-        app_.prompts().error(&app_, load_error_text(no_numbers_in_column_text()));
+        app_.prompts().error(&app_, load_error_text(no_numbers_in_column_text(chosen)));
         return;
     }
     std::vector<QString> items = std::move(chosen.items);

@@ -7,6 +7,7 @@
 #include "import/data_file_read.h"
 #include "import/data_in.h"
 #include "import/data_set_source.h"
+#include "import/sheet_reader_process.h"
 #include "import/spreadsheet_import.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
@@ -76,7 +77,8 @@ const ImportedColumn& chosen_column(const std::vector<ImportedSheet>& sheets, co
     }
     const auto column = std::find_if(sheet->columns.begin(), sheet->columns.end(),
                                      [&](const ImportedColumn& c) { return c.letter == request.column; });
-    if (column == sheet->columns.end() || column->count() == 0) refuse_input(no_numbers_in_column_text());
+    if (column == sheet->columns.end()) refuse_input(no_numbers_in_column_text());
+    if (column->count() == 0) refuse_input(no_numbers_in_column_text(*column));
     return *column;
 }
 
@@ -85,7 +87,8 @@ std::vector<double> spreadsheet_values(const BatchRequest& request, const LineWr
 {
     std::vector<ImportedSheet> sheets;
     try {
-        sheets = read_spreadsheet_file(request.input, nullptr, ImportedItems::Values);
+        // A workbook is parsed in a child under the window's bounds of memory and time.
+        sheets = read_spreadsheet_file_apart(request.input, nullptr, ImportedItems::Values);
     } catch (const std::bad_alloc&) {
         throw; // no fault of the file: the run ends as any run that runs out of memory
     } catch (...) {
@@ -136,7 +139,7 @@ RequestedSheet requested_sheet(const BatchRequest& request, const QString& optio
         throw usage_failure(QStringLiteral("%1 reads a spreadsheet; %2 is a data file").arg(option, request.input));
     std::vector<ImportedSheet> sheets;
     try {
-        sheets = read_data_set_sheets(request.input);
+        sheets = read_data_set_sheets_apart(request.input);
     } catch (const std::bad_alloc&) {
         throw; // no fault of the file: the run ends as any run that runs out of memory
     } catch (...) {

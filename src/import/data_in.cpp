@@ -39,7 +39,14 @@ ImportDecision decide_import(std::span<const ImportedSheet> sheets)
         }
     }
     if (used_columns == 0) return {QStringLiteral("برگه خالی است."), std::nullopt};
-    if (!with_numbers) return {QStringLiteral("هیچ عددی در برگه نیست."), std::nullopt};
+    if (!with_numbers) {
+        // One column of formulas without their values says so.
+        if (used_columns == 1)
+            for (const ImportedSheet& sheet : sheets)
+                for (const ImportedColumn& column : sheet.columns)
+                    if (column.formulas > 0) return {no_numbers_in_column_text(column), std::nullopt};
+        return {QStringLiteral("هیچ عددی در برگه نیست."), std::nullopt};
+    }
     // One sheet holding one column of numbers goes straight in.
     if (sheets.size() == 1 && used_columns == 1) return {{}, with_numbers};
     return {};
@@ -48,6 +55,15 @@ ImportDecision decide_import(std::span<const ImportedSheet> sheets)
 QString no_numbers_in_column_text()
 {
     return QStringLiteral("هیچ عددی در این ستون نیست.");
+}
+
+QString no_numbers_in_column_text(const ImportedColumn& column)
+{
+    // Every cell left out is a formula stored without its value (or empty): the user is told how many there are.
+    if (column.count() == 0 && column.formulas > 0 && column.left_out == column.blank)
+        return QStringLiteral("هیچ عددی در این ستون نیست؛ %1 خانهٔ فرمول بدون نتیجه کنار گذاشته شد.")
+            .arg(column.formulas);
+    return no_numbers_in_column_text();
 }
 
 QString imported_values_text(std::size_t count, std::size_t left_out, std::size_t blank)

@@ -41,8 +41,10 @@ struct ImportDecision
 // empty when a column must be chosen.
 ImportDecision decide_import(std::span<const ImportedSheet> sheets);
 
-// The description for a chosen column that holds no value.
+// The description for a chosen column that holds no value; for `column`, when every cell left out is a formula
+// stored without its value, how many were left out.
 QString no_numbers_in_column_text();
+QString no_numbers_in_column_text(const ImportedColumn& column);
 
 // The notice after an import: how many values came in and, when some cells were left out, how many of them were
 // not numbers and how many blank (`blank` of the `left_out`).

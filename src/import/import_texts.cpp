@@ -78,6 +78,25 @@ QString windows_1256_notice_text()
     return QStringLiteral("متن فایل با کدگذاری Windows-1256 خوانده شد.");
 }
 
+QString past_last_column_text(std::size_t columns)
+{
+    return QStringLiteral(
+               "سطری از فایل از آخرین ستون برگه (ستون %1) فراتر می‌رود.")
+        .arg(columns);
+}
+
+QString repeated_cells_text(std::size_t cells)
+{
+    return QStringLiteral("سطرها و ستون‌های تکرارشدهٔ فایل بیش از %1 خانهٔ پر "
+                          "می‌سازند.")
+        .arg(cells);
+}
+
+QString reader_stopped_text()
+{
+    return QStringLiteral("خواندن فایل متوقف شد.");
+}
+
 QString reader_not_started_text()
 {
     return QStringLiteral("برنامهٔ خواندن فایل اجرا نشد.");

@@ -39,6 +39,12 @@ QString file_too_large_text(std::int64_t megabytes);
 QString unreadable_utf8_line_text(qsizetype line);
 // The notice of delimited text decoded from code page 1256.
 QString windows_1256_notice_text();
+// A cell of a workbook lies past the sheet's last column (`columns` columns).
+QString past_last_column_text(std::size_t columns);
+// An OpenDocument file's repeated rows and columns would make more than `cells` cells with values.
+QString repeated_cells_text(std::size_t cells);
+// The reader child crashed or was killed.
+QString reader_stopped_text();
 // The reader child could not be started.
 QString reader_not_started_text();
 

@@ -20,6 +20,10 @@ inline constexpr std::int64_t max_inflated_bytes = 1024LL * 1024 * 1024;
 inline constexpr std::int64_t max_shared_strings_bytes = 256LL * 1024 * 1024;
 inline constexpr std::int64_t max_text_file_bytes = 512LL * 1024 * 1024;
 inline constexpr std::size_t max_cells = 12'000'000;
+// An OpenDocument file may repeat rows and columns (table:number-rows-repeated, number-columns-repeated) to make at
+// most this many cells with a value: each repeated row is written out for liborcus, and a few bytes of repeats could
+// otherwise stand for billions of cells.
+inline constexpr std::size_t max_repeated_cells = 2'000'000;
 
 // The file is not a spreadsheet that can be read; what() describes why, in Persian (UTF-8).
 class SpreadsheetError : public std::runtime_error
@@ -45,6 +49,7 @@ struct ImportedColumn
     std::vector<double> cell_numbers;
     std::size_t left_out = 0; // empty cells and texts that do not read, up to the column's last cell
     std::size_t blank = 0;    // of those, the empty cells (and cells of white space only)
+    std::size_t formulas = 0; // of those, formulas without a result (stored without their value)
 
     // How many cells read as values.
     std::size_t count() const { return items.size() + values.size(); }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -49,20 +50,33 @@ void append_plain_cell(QByteArray& out, QByteArrayView tag, ExactNumbers& exact)
     out += plain;
 }
 
-// A piece of the content with its cells' start tags made plain.
-void append_plain_cells(QByteArray& out, QByteArrayView text, ExactNumbers& exact)
+// A piece of the content with its cells' start tags made plain; how many cells with a value it holds, each counted
+// as often as it repeats across columns (table:number-columns-repeated), and whether any repeats.
+std::uint64_t append_plain_cells(QByteArray& out, QByteArrayView text, ExactNumbers& exact, bool& repeats)
 {
     constexpr QByteArrayView cell = "<table:table-cell";
+    std::uint64_t cells = 0;
     qsizetype copied = 0;
     for (qsizetype at = text.indexOf(cell); at >= 0; at = text.indexOf(cell, at + 1)) {
         if (at < copied || !is_element(text, at + 1, cell.sliced(1))) continue;
         const qsizetype end = tag_end(text, at);
         if (end < 0) break;
         out += text.sliced(copied, at - copied);
-        append_plain_cell(out, text.sliced(at, end - at), exact);
+        const QByteArrayView tag = text.sliced(at, end - at);
+        append_plain_cell(out, tag, exact);
         copied = end;
+        if (!attribute(tag, " office:value-type=\"")) continue;
+        std::uint64_t times = 1;
+        if (const std::optional<QByteArrayView> repeat = attribute(tag, " table:number-columns-repeated=\"")) {
+            bool ok = false;
+            times = repeat->toByteArray().toULongLong(&ok);
+            if (!ok || times < 1 || times > sheet_columns) refuse(past_last_column_text(sheet_columns));
+            repeats = repeats || times > 1;
+        }
+        cells += times;
     }
     out += text.sliced(copied);
+    return cells;
 }
 
 } // namespace
@@ -77,6 +91,16 @@ QByteArray plain_content(const QByteArray& content, ExactNumbers& exact)
     out.reserve(content.size());
     QByteArray row;
     qsizetype copied = 0;
+    // The cells with a value that liborcus will be given, repeated ones counted as often as they repeat, before
+    // anything is written out: a few bytes of repeats can stand for billions of cells.
+    std::uint64_t cells = 0;
+    std::uint64_t repeated = 0; // of those, the cells of repeated rows and columns
+    const auto count = [&](std::uint64_t more, bool repeats) {
+        cells += more;
+        if (repeats) repeated += more;
+        if (repeated > max_repeated_cells) refuse(repeated_cells_text(max_repeated_cells));
+        if (cells > max_cells) refuse(too_many_cells_text(max_cells));
+    };
     for (qsizetype at = content.indexOf(row_name); at >= 0; at = content.indexOf(row_name, at + 1)) {
         if (at < copied || !is_element(content, at + 1, row_name.sliced(1))) continue;
         const qsizetype start_end = tag_end(content, at);
@@ -84,10 +108,12 @@ QByteArray plain_content(const QByteArray& content, ExactNumbers& exact)
         if (content.at(start_end - 1) == '/') continue; // an empty row
         const qsizetype close = content.indexOf(row_close, start_end);
         if (close < 0) refuse(spreadsheet_damaged_text());
-        append_plain_cells(out, QByteArrayView(content).sliced(copied, at - copied), exact);
+        bool repeats = false;
+        count(append_plain_cells(out, QByteArrayView(content).sliced(copied, at - copied), exact, repeats), repeats);
         const QByteArrayView start = QByteArrayView(content).sliced(at, start_end + 1 - at);
         row.clear();
-        append_plain_cells(row, QByteArrayView(content).sliced(start_end + 1, close - start_end - 1), exact);
+        const std::uint64_t row_cells = append_plain_cells(
+            row, QByteArrayView(content).sliced(start_end + 1, close - start_end - 1), exact, repeats);
         copied = close + row_close.size();
         const std::optional<QByteArrayView> repeat = attribute(start, repeat_name);
         qsizetype times = 1;
@@ -95,7 +121,9 @@ QByteArray plain_content(const QByteArray& content, ExactNumbers& exact)
             bool ok = false;
             times = QByteArray(repeat->data(), repeat->size()).toLongLong(&ok);
             if (!ok || times < 1 || times > qsizetype(sheet_rows)) refuse(spreadsheet_damaged_text());
+            repeats = repeats || times > 1;
         }
+        count(std::uint64_t(times) * row_cells, repeats);
         if (times == 1) {
             out += start;
             out += row;
@@ -108,7 +136,8 @@ QByteArray plain_content(const QByteArray& content, ExactNumbers& exact)
         for (qsizetype i = 0; i < times; ++i)
             out += once;
     }
-    append_plain_cells(out, QByteArrayView(content).sliced(copied), exact);
+    bool repeats = false;
+    count(append_plain_cells(out, QByteArrayView(content).sliced(copied), exact, repeats), repeats);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace da {
 
@@ -203,7 +204,8 @@ public:
     Formula(RawWorkbook& book, std::size_t sheet) : book_(book), sheet_(sheet) {}
     void set_position(ss::row_t row, ss::col_t col) override
     {
-        cell_ = RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), 0, 0, RawCell::Kind::Other};
+        // A formula is without a result until one is given.
+        cell_ = RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), 0, 0, RawCell::Kind::Formula};
     }
     void set_formula(ss::formula_grammar_t, std::string_view) override {}
     void set_shared_formula_index(size_t) override {}
@@ -241,7 +243,11 @@ public:
     }
     void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
     {
-        add(row, col, RawCell::Kind::Text, 0, static_cast<std::uint32_t>(sindex));
+        // A number the workbook's rewrite gave as a string of its own is that number.
+        if (const std::optional<double> number = book_.exact_numbers.number_string(sindex))
+            add(row, col, RawCell::Kind::Number, *number, 0);
+        else
+            add(row, col, RawCell::Kind::Text, 0, static_cast<std::uint32_t>(sindex));
     }
     void set_value(ss::row_t row, ss::col_t col, double value) override
     {
@@ -270,7 +276,8 @@ private:
         if (row < 0 || col < 0) return;
         // A cell beyond Excel's own sheet is no cell any program wrote; its column would cost memory for every
         // column before it.
-        if (row >= ss::row_t(sheet_rows) || col >= ss::col_t(sheet_columns)) refuse(spreadsheet_damaged_text());
+        if (col >= ss::col_t(sheet_columns)) refuse(past_last_column_text(sheet_columns));
+        if (row >= ss::row_t(sheet_rows)) refuse(spreadsheet_damaged_text());
         book_.add(index_,
                   RawCell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), number, text, kind});
     }
@@ -297,7 +304,8 @@ public:
         for (; i < address.size() && address[i] >= '0' && address[i] <= '9' && row <= long(sheet_rows); ++i)
             row = row * 10 + (address[i] - '0');
         // Beyond XFD1048576 is beyond Excel's own sheet.
-        if (column == 0 || row == 0 || column > long(sheet_columns) || row > long(sheet_rows) || i != address.size())
+        if (column > long(sheet_columns)) refuse(past_last_column_text(sheet_columns));
+        if (column == 0 || row == 0 || row > long(sheet_rows) || i != address.size())
             refuse(spreadsheet_damaged_text());
         result.column = static_cast<ss::col_t>(column - 1);
         result.row = static_cast<ss::row_t>(row - 1);

@@ -24,7 +24,8 @@ namespace da {
 // A cell as the file gives it; texts are indexes into the workbook's string list.
 struct RawCell
 {
-    enum class Kind : std::uint8_t { Number, Text, Other };
+    // Formula: a formula without a result (stored without its value); Other: a cell of no number and no text.
+    enum class Kind : std::uint8_t { Number, Text, Other, Formula };
     std::uint32_t row = 0;
     std::uint32_t column = 0;
     double number = 0;

@@ -14,7 +14,7 @@
 namespace da {
 
 void fill_cell(ImportedColumn& column, ColumnFill& fill, std::size_t& table_cells, std::uint32_t row, bool is_text,
-               bool reads, QString text, double number)
+               bool reads, QString text, double number, bool formula)
 {
     if (row < fill.next_row) return; // a cell given twice keeps its first value
     if (row == 0 && is_text && !reads) {
@@ -27,6 +27,7 @@ void fill_cell(ImportedColumn& column, ColumnFill& fill, std::size_t& table_cell
     column.left_out += row - fill.next_row;
     column.cells.resize(column.cells.size() + (row - fill.next_row));
     if (!reads) ++column.left_out;
+    if (formula) ++column.formulas;
     column.cells.push_back(std::move(text));
     if (!std::isnan(number) || !column.cell_numbers.empty()) {
         column.cell_numbers.resize(column.cells.size() - 1, std::numeric_limits<double>::quiet_NaN());
@@ -203,14 +204,17 @@ std::vector<ImportedSheet> arrange(RawWorkbook& book, ImportedItems form)
             const bool is_text = cell.kind == RawCell::Kind::Text;
             // A number cell gives its value alone; its text would be the value's round-trip text.
             if (form == ImportedItems::Cells && cell.kind == RawCell::Kind::Number)
-                fill_cell(column, fill, table_cells, cell.row, false, true, QString(), cell.number);
+                fill_cell(column, fill, table_cells, cell.row, false, true, QString(), cell.number, false);
             else if (form == ImportedItems::Cells)
                 fill_cell(column, fill, table_cells, cell.row, is_text, value_of(book, cell).has_value(),
-                          pooled_text_of(book, cell, texts));
+                          pooled_text_of(book, cell, texts), std::numeric_limits<double>::quiet_NaN(),
+                          cell.kind == RawCell::Kind::Formula);
             else if (form == ImportedItems::Texts)
-                fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text);
+                fill_column(column, fill, cell.row, is_text, item_of(book, cell, texts), text,
+                            cell.kind == RawCell::Kind::Formula);
             else
-                fill_column(column, fill, cell.row, is_text, value_of(book, cell), text);
+                fill_column(column, fill, cell.row, is_text, value_of(book, cell), text,
+                            cell.kind == RawCell::Kind::Formula);
         }
         raw.cells = {};
         result.push_back(std::move(sheet));

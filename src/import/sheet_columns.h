@@ -49,7 +49,7 @@ inline void add_item(ImportedColumn& column, double value)
 // cell reads as a value; `text` gives the cell's text for the header and the preview.
 template <typename Item, typename Text>
 void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bool is_text, std::optional<Item> item,
-                 Text text)
+                 Text text, bool formula = false)
 {
     if (row < fill.next_row) return; // a cell given twice keeps its first value
     if (row == 0 && is_text && !item) {
@@ -69,6 +69,7 @@ void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bo
     } else {
         ++column.left_out;
         if (trim_white_space(text()).isEmpty()) ++column.blank;
+        if (formula) ++column.formulas;
     }
     fill.next_row = row + 1;
 }
@@ -77,7 +78,8 @@ void fill_column(ImportedColumn& column, ColumnFill& fill, std::uint32_t row, bo
 // every row's text, blank rows included. `reads` says whether the cell reads as a value. `table_cells` counts the
 // cells of the sheet's columns, blank ones included, which a few cells far apart must not make huge.
 void fill_cell(ImportedColumn& column, ColumnFill& fill, std::size_t& table_cells, std::uint32_t row, bool is_text,
-               bool reads, QString text, double number = std::numeric_limits<double>::quiet_NaN());
+               bool reads, QString text, double number = std::numeric_limits<double>::quiet_NaN(),
+               bool formula = false);
 
 // The columns of each sheet of the workbook, in the form asked for; numbers whose cell format shows a date or a
 // time are left out. The raw cells are given up on the way.

@@ -1,6 +1,7 @@
 #include "import/sheet_frames.h"
 
 #include "import/import_texts.h"
+#include "import/sheet_reader_child.h"
 #include "values/atomic_file.h"
 #include "values/progress.h"
 #include "values/text_pool.h"
@@ -91,6 +92,7 @@ public:
         values(column.cell_numbers);
         number(column.left_out);
         number(column.blank);
+        number(column.formulas);
     }
 
 private:
@@ -200,6 +202,7 @@ public:
         column.cell_numbers = values();
         column.left_out = number();
         column.blank = number();
+        column.formulas = number();
         return column;
     }
     // After the last item of the payload.
@@ -371,7 +374,8 @@ void FrameReader::take(QByteArray& buffer, Progress* progress)
         const auto tag = static_cast<FrameTag>(buffer[start]);
         std::uint64_t size;
         std::memcpy(&size, buffer.constData() + start + 1, sizeof size);
-        if (size > std::uint64_t{1} << 40) SheetParser::throw_damaged();
+        // No frame is larger than the child's memory: a size beyond it is a damaged exchange, not room to reserve.
+        if (size > std::uint64_t(sheet_reader_memory_limit)) SheetParser::throw_damaged();
         const qsizetype end = start + frame_header + static_cast<qsizetype>(size);
         if (buffer.size() < end) {
             // The rest of a large frame comes into one piece of memory.
@@ -408,6 +412,7 @@ void FrameReader::take(QByteArray& buffer, Progress* progress)
             break;
         }
     }
+    buffer.remove(0, start);
 }
 
 bool FrameReader::failed() const

@@ -90,6 +90,9 @@ std::vector<ImportedSheet> read_in_child(const QString& path, Progress* progress
         (!frames.failed() && child.exitCode() != 0)) {
         std::cerr << "The workbook reader ended without an answer (exit status " << child.exitStatus() << ", code "
                   << child.exitCode() << ").\n";
+        // A child that crashed or was killed says nothing about the file; one that ended with frames that do not
+        // add up gave a damaged exchange.
+        if (child.exitStatus() == QProcess::CrashExit) refuse(reader_stopped_text());
         refuse(spreadsheet_damaged_text());
     }
     return frames.result();

@@ -70,13 +70,21 @@ bool has_spreadsheet_extension(const QString& path)
 std::vector<ImportedSheet> read_spreadsheet_file(const QString& path, Progress* progress, ImportedItems form)
 {
     const QFileInfo info(path);
-    if (info.exists() && info.size() > max_text_file_bytes)
-        refuse(file_too_large_text(max_text_file_bytes / (1024 * 1024)));
+    // Each kind has its bound, known by the first bytes before the whole file is read: delimited text
+    // max_text_file_bytes, a workbook the bound of every load.
+    if (info.isFile() && info.size() > max_text_file_bytes) {
+        QFile file(path);
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+        if (!starts_with(head, zip_magic) && !starts_with(head, compound_file_magic))
+            refuse(file_too_large_text(max_text_file_bytes / (1024 * 1024)));
+    }
     const QByteArray bytes = read_whole_file(path, max_load_size, progress, read_share);
     if (starts_with(bytes, compound_file_magic)) refuse(protected_or_old_workbook_text());
     if (!starts_with(bytes, zip_magic)) {
         const QString suffix = info.suffix().toLower();
         if (suffix == QStringLiteral("xlsx") || suffix == QStringLiteral("ods")) refuse(not_a_spreadsheet_text());
+        // The file may have grown since it was looked at.
+        if (bytes.size() > max_text_file_bytes) refuse(file_too_large_text(max_text_file_bytes / (1024 * 1024)));
         return read_delimited_text(bytes, info.completeBaseName(), progress, form);
     }
     return read_workbook(bytes, progress, form);

@@ -59,6 +59,152 @@ bool is_element(QByteArrayView text, qsizetype at, QByteArrayView name)
     return next == ' ' || next == '>' || next == '/' || next == '\n' || next == '\r' || next == '\t';
 }
 
+namespace {
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The end of the name that starts at `at`: the first white space, '/', '>' or '='.
+qsizetype name_end(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && !is_space(text[at]) && text[at] != '/' && text[at] != '>' && text[at] != '=')
+        ++at;
+    return at;
+}
+
+// Calls `take(name, value, whole)` for each attribute of a start tag; `whole` is the attribute with the white space
+// before it. Stops at the first thing that is no attribute.
+template <typename Take> void for_each_attribute(QByteArrayView tag, Take take)
+{
+    qsizetype at = name_end(tag, 1);
+    while (at < tag.size()) {
+        const qsizetype before = at;
+        while (at < tag.size() && is_space(tag[at]))
+            ++at;
+        if (at >= tag.size() || tag[at] == '/' || tag[at] == '>') return;
+        const qsizetype name_begin = at;
+        at = name_end(tag, at);
+        const QByteArrayView name = tag.sliced(name_begin, at - name_begin);
+        while (at < tag.size() && is_space(tag[at]))
+            ++at;
+        if (at >= tag.size() || tag[at] != '=') return;
+        ++at;
+        while (at < tag.size() && is_space(tag[at]))
+            ++at;
+        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return;
+        const char quote = tag[at];
+        const qsizetype value_begin = ++at;
+        while (at < tag.size() && tag[at] != quote)
+            ++at;
+        if (at >= tag.size()) return;
+        take(name, tag.sliced(value_begin, at - value_begin), tag.sliced(before, at + 1 - before));
+        ++at;
+    }
+}
+
+} // namespace
+
+bool XmlTags::next(XmlTag& tag)
+{
+    for (;;) {
+        const qsizetype open = text_.indexOf('<', at_);
+        if (open < 0 || open + 1 >= text_.size()) return false;
+        const QByteArrayView rest = text_.sliced(open);
+        qsizetype close = -1;
+        if (rest.startsWith("<!--")) {
+            close = text_.indexOf("-->", open + 4);
+            at_ = close < 0 ? text_.size() : close + 3;
+            continue;
+        }
+        if (rest.startsWith("<![CDATA[")) {
+            close = text_.indexOf("]]>", open + 9);
+            at_ = close < 0 ? text_.size() : close + 3;
+            continue;
+        }
+        if (rest.startsWith("<?")) {
+            close = text_.indexOf("?>", open + 2);
+            at_ = close < 0 ? text_.size() : close + 2;
+            continue;
+        }
+        close = tag_end(text_, open);
+        if (close < 0) return false;
+        at_ = close + 1;
+        if (rest.startsWith("<!")) continue;
+        tag.begin = open;
+        tag.end = close + 1;
+        if (text_[open + 1] == '/') {
+            tag.kind = XmlTag::Kind::End;
+            tag.name = text_.sliced(open + 2, name_end(text_, open + 2) - open - 2);
+        } else {
+            tag.kind = text_[close - 1] == '/' ? XmlTag::Kind::Empty : XmlTag::Kind::Start;
+            tag.name = text_.sliced(open + 1, name_end(text_, open + 1) - open - 1);
+        }
+        return true;
+    }
+}
+
+std::optional<QByteArrayView> attribute_value(QByteArrayView tag, QByteArrayView name)
+{
+    std::optional<QByteArrayView> found;
+    for_each_attribute(tag, [&](QByteArrayView attribute, QByteArrayView value, QByteArrayView) {
+        if (!found && attribute == name) found = value;
+    });
+    return found;
+}
+
+QByteArray attributes_except(QByteArrayView tag, std::initializer_list<QByteArrayView> names)
+{
+    QByteArray kept;
+    for_each_attribute(tag, [&](QByteArrayView attribute, QByteArrayView, QByteArrayView whole) {
+        if (std::find(names.begin(), names.end(), attribute) == names.end()) kept += whole;
+    });
+    return kept;
+}
+
+std::vector<QByteArray> namespace_prefixes(QByteArrayView document, std::initializer_list<QByteArrayView> uris)
+{
+    std::vector<QByteArray> prefixes;
+    for (qsizetype at = document.indexOf("xmlns"); at >= 0; at = document.indexOf("xmlns", at + 5)) {
+        if (at == 0 || !is_space(document[at - 1])) continue;
+        qsizetype i = at + 5;
+        QByteArray prefix;
+        if (i < document.size() && document[i] == ':') {
+            const qsizetype end = name_end(document, i + 1);
+            prefix = document.sliced(i + 1, end - i - 1).toByteArray() + ':';
+            i = end;
+        }
+        while (i < document.size() && is_space(document[i]))
+            ++i;
+        if (i >= document.size() || document[i] != '=') continue;
+        ++i;
+        while (i < document.size() && is_space(document[i]))
+            ++i;
+        if (i >= document.size() || (document[i] != '"' && document[i] != '\'')) continue;
+        const qsizetype close = document.indexOf(document[i], i + 1);
+        if (close < 0) break;
+        const QByteArrayView uri = document.sliced(i + 1, close - i - 1);
+        if (std::find(uris.begin(), uris.end(), uri) != uris.end() &&
+            std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
+            prefixes.push_back(prefix);
+    }
+    return prefixes;
+}
+
+bool is_named(QByteArrayView name, const std::vector<QByteArray>& prefixes, QByteArrayView local)
+{
+    if (!name.endsWith(local)) return false;
+    const QByteArrayView prefix = name.first(name.size() - local.size());
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](const QByteArray& p) { return prefix == p; });
+}
+
+QByteArrayView prefix_of(QByteArrayView name)
+{
+    const qsizetype colon = name.indexOf(':');
+    return colon < 0 ? QByteArrayView() : name.first(colon + 1);
+}
+
 void SheetEdits::replace(std::size_t start, std::size_t end, std::string_view text)
 {
     edits_.push_back({start, end, texts_.size(), texts_.size() + text.size()});

@@ -38,6 +38,8 @@ QString fixture(const char* name)
 }
 
 const QString damaged_text = QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.");
+// A child that crashed or was killed says nothing about the file.
+const QString stopped_text = QStringLiteral("خواندن فایل متوقف شد.");
 const QString memory_text = QStringLiteral("حافظه کافی نیست؛ کار انجام نشد.");
 
 // A reading's outcome: the sheets, or the kind and description of what was thrown.
@@ -138,7 +140,7 @@ TEST_F(SheetReaderChildTest, AFailingChildIsALoadErrorAndTheGridStaysAsItWas)
         const char* kind;
         QString message;
     };
-    std::vector<Case> cases = {{"crash", load_error_text(damaged_text)}, {"hang", load_error_text(damaged_text)}};
+    std::vector<Case> cases = {{"crash", load_error_text(stopped_text)}, {"hang", load_error_text(damaged_text)}};
 #ifndef DA_ADDRESS_SANITIZER
     // Under AddressSanitizer the child has no memory ceiling.
     cases.push_back({"allocate", memory_text});
@@ -175,7 +177,7 @@ TEST_F(SheetReaderChildTest, AFailingChildLeavesTheSeveralVariablesWindowsDataSe
     prompts.answer(fixture("two_sheets.xlsx"));
     open->click();
     ASSERT_EQ(prompts.messages().size(), 1u);
-    EXPECT_EQ(prompts.messages().back().text, load_error_text(damaged_text));
+    EXPECT_EQ(prompts.messages().back().text, load_error_text(stopped_text));
     EXPECT_EQ(variables->count(), before);
 }
 

@@ -1,5 +1,6 @@
 #include "import/spreadsheet_import.h"
 
+#include "import/import_texts.h"
 #include "values/atomic_file.h"
 #include "values/number_forms.h"
 
@@ -473,7 +474,8 @@ TEST(SpreadsheetImport, BadFilesAreRefusedWithADescription)
         {"bad_crc.xlsx", QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.")},
         // Files whose memory would be out of proportion to their size: a cell at column BDWGMZ (beyond XFD), a
         // text of 40,000 characters (openpyxl's), shared strings of 260 MB in a 270 KB file.
-        {"far_column.xlsx", QStringLiteral("فایل صفحه‌گسترده خراب یا ناقص است.")},
+        // A cell past the last column says so.
+        {"far_column.xlsx", past_last_column_text(16384)},
         {"long_text.xlsx",
          QStringLiteral("خانه‌ای از فایل بیش از 32767 نویسه متن دارد.")},
         {"huge_shared_strings.xlsx",
