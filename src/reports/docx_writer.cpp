@@ -1,6 +1,7 @@
 #include "reports/docx_writer.h"
 
 #include "reports/atomic_file.h"
+#include "reports/reading_order.h"
 #include "values/failure_text.h"
 
 #include <QFile>
@@ -103,18 +104,16 @@ QString xml_safe(const QString& text)
     return out;
 }
 
-// Run properties of table cells: bold for the header, right to left for a cell in a right-to-left script.
+// Run properties: bold for a table's header, right to left for a run in a right-to-left script.
 struct RunStyle
 {
     bool bold = false;
     bool rtl = false;
 };
 
-// The runs of one paragraph: text pieces, with tabs and line breaks as their own elements.
-void write_runs(XmlPart& part, const QString& raw_text, RunStyle style = {})
+// One run: text pieces, with tabs and line breaks as their own elements.
+void write_run(XmlPart& part, const QString& text, RunStyle style)
 {
-    const QString text = xml_safe(raw_text);
-    if (text.isEmpty()) return;
     part.start("w:r");
     if (style.bold || style.rtl) {
         part.start("w:rPr");
@@ -148,6 +147,15 @@ void write_runs(XmlPart& part, const QString& raw_text, RunStyle style = {})
     }
     flush(text.size());
     part.end(); // w:r
+}
+
+// The runs of one paragraph, one for each stretch of one reading direction: in a right-to-left paragraph a list of
+// numbers or a file name is a left-to-right run, which keeps its order; Persian words are right-to-left runs.
+void write_runs(XmlPart& part, const QString& raw_text, bool right_to_left_paragraph, bool bold = false)
+{
+    const QString text = xml_safe(raw_text);
+    for (const DirectionRun& run : direction_runs(text, right_to_left_paragraph))
+        write_run(part, text.mid(run.start, run.length), {.bold = bold, .rtl = run.right_to_left});
 }
 
 void write_picture(XmlPart& part, int doc_pr_id, int image, qint64 cx, qint64 cy)
@@ -252,7 +260,7 @@ void write_table(XmlPart& part, const std::vector<QStringList>& rows)
             else
                 part.empty("w:jc", {{"w:val", str("right")}});
             part.end();
-            write_runs(part, text, {.bold = r == 0, .rtl = rtl});
+            write_runs(part, text, rtl, r == 0);
             part.end(); // w:p
             part.end(); // w:tc
         }
@@ -587,15 +595,29 @@ QByteArray DocxDocument::document_xml() const
         }
         part.start("w:p");
         switch (block.kind) {
-        case BlockKind::Heading:
+        case BlockKind::Heading: {
+            // A heading stands at the right edge: a right-to-left one starts there, any other is aligned there.
+            const bool rtl = is_right_to_left_paragraph(block.text);
             part.start("w:pPr");
             part.empty("w:pStyle", {{"w:val", QStringLiteral("Heading%1").arg(block.level)}});
+            if (rtl)
+                part.empty("w:bidi");
+            else
+                part.empty("w:jc", {{"w:val", str("right")}});
             part.end();
-            write_runs(part, block.text);
+            write_runs(part, block.text, rtl);
             break;
-        case BlockKind::Paragraph:
-            write_runs(part, block.text);
+        }
+        case BlockKind::Paragraph: {
+            const bool rtl = is_right_to_left_paragraph(block.text);
+            if (rtl) {
+                part.start("w:pPr");
+                part.empty("w:bidi");
+                part.end();
+            }
+            write_runs(part, block.text, rtl);
             break;
+        }
         case BlockKind::Picture:
             write_picture(part, ++doc_pr_id, block.image, block.cx, block.cy);
             break;

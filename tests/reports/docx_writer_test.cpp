@@ -143,6 +143,84 @@ TEST_F(DocxTest, ReportBlocksReadBackWithPython)
     EXPECT_EQ(report["page"].toArray(), (QJsonArray{11906 * 635, 16838 * 635}));
 }
 
+// A paragraph that starts in Persian runs right to left, and a list of numbers or a file name inside it is a
+// left-to-right run of its own, so that Word keeps its order; headings stand at the right edge whatever their script.
+// The paragraph's text is the text given, only cut into runs.
+TEST_F(DocxTest, PersianParagraphsRunRightToLeftWithTheirNumbersAndNamesInRunsOfTheirOwn)
+{
+    struct Case
+    {
+        bool heading;
+        QString text;
+        bool bidi;
+        QString align;
+        std::vector<std::pair<QString, bool>> runs; // text, right to left
+    };
+    const QString isolate = QStringLiteral("\u2068"), pop = QStringLiteral("\u2069");
+    const std::vector<Case> cases = {
+        {true, QStringLiteral("نمودارهای تحلیل داده"), true, {}, {{QStringLiteral("نمودارهای تحلیل داده"), true}}},
+        {false,
+         QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:"),
+         true,
+         {},
+         {{QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:"), true}}},
+        {false,
+         QStringLiteral("داده‌ها: [52.35, -1.5, 90.0]"),
+         true,
+         {},
+         {{QStringLiteral("داده‌ها: "), true}, {QStringLiteral("[52.35, -1.5, 90.0]"), false}}},
+        {false,
+         QStringLiteral("منبع: ") + isolate + "class.xlsx" + pop + QStringLiteral("، برگه: ") + isolate + "Sheet1" +
+             pop + QStringLiteral("، 40 سطر"),
+         true,
+         {},
+         {{QStringLiteral("منبع: ") + isolate, true},
+          {"class.xlsx", false},
+          {pop + QStringLiteral("، برگه: ") + isolate, true},
+          {"Sheet1", false},
+          {pop + QStringLiteral("، "), true},
+          {"40", false},
+          {QStringLiteral(" سطر"), true}}},
+        {false,
+         QStringLiteral("فاصله اطمینان 95% میانگین"),
+         true,
+         {},
+         {{QStringLiteral("فاصله اطمینان "), true}, {"95%", false}, {QStringLiteral(" میانگین"), true}}},
+        {true, "Histogram", false, "RIGHT (2)", {{"Histogram", false}}},
+        {true,
+         QStringLiteral("Boxplot - قد - دختر"),
+         false,
+         "RIGHT (2)",
+         {{"Boxplot - ", false}, {QStringLiteral("قد - دختر"), true}}},
+        {false, "Note: 3 values", false, {}, {{"Note: 3 values", false}}},
+        {false, "", false, {}, {}},
+    };
+    da::DocxDocument document;
+    for (const Case& c : cases) {
+        if (c.heading)
+            document.add_heading(c.text, 2);
+        else
+            document.add_paragraph(c.text);
+    }
+    const QString path = dir.filePath("directions.docx");
+    document.save(path);
+
+    const QJsonArray paragraphs = read_back(path)["paragraphs"].toArray();
+    ASSERT_EQ(paragraphs.size(), qsizetype(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QJsonObject paragraph = paragraphs[qsizetype(i)].toObject();
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(paragraph["text"].toString().toUcs4(), c.text.toUcs4());
+        EXPECT_EQ(paragraph["bidi"].toBool(), c.bidi);
+        EXPECT_EQ(paragraph["align"].toString(), c.align);
+        std::vector<std::pair<QString, bool>> runs;
+        for (const QJsonValue& run : paragraph["runs"].toArray())
+            runs.emplace_back(run[0].toString(), run[1].toBool());
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 TEST_F(DocxTest, SameContentGivesSameBytes)
 {
     const QString png = make_png(dir, "chart.png", 40, 30, Qt::green);
@@ -175,8 +253,9 @@ TEST_F(DocxTest, SameContentGivesSameBytes)
     }
 }
 
-// A document without a table keeps the bytes it has always had: reports without the results table must not change
-// under anyone who compares them. The picture is fixed bytes, so no image encoder enters the hash.
+// A document without a table keeps its bytes: reports without the results table must not change under anyone who
+// compares them (they changed once, when Persian paragraphs became right to left). The picture is fixed bytes, so no
+// image encoder enters the hash.
 TEST_F(DocxTest, DocumentWithoutTableKeepsItsBytes)
 {
     // A 2 x 1 RGB PNG: a red and a blue pixel.
@@ -194,7 +273,7 @@ TEST_F(DocxTest, DocumentWithoutTableKeepsItsBytes)
     document.add_picture(png_path, 6);
     document.add_paragraph();
     EXPECT_EQ(QCryptographicHash::hash(document.to_bytes(), QCryptographicHash::Sha256).toHex(),
-              "6b52c4088689cf759c012b871a077ddaae81105d851e5a3d4b857d1e55600654");
+              "0b85a4ee04de2498f011e52a9879483d7a2a6d54ff89a1b573cf7ee7ee040240");
 }
 
 TEST_F(DocxTest, TextsThatXmlCannotCarryStillGiveAValidDocument)
