@@ -3,6 +3,7 @@
 
 #include "batch_support.h"
 #include "dataset_batch_support.h"
+#include "support/pdf_text.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -74,9 +75,14 @@ print(len(rows), rows == cells, all(means), sheet.sheet_view.rightToLeft, table 
                    {path("t.csv"), path("t.xlsx"), path("t.docx"),
                     u"منبع: \u2068class.xlsx\u2069، برگه: \u2068کلاس\u2069، 40 سطر"_qs, class_figures});
     EXPECT_EQ(read, QByteArray("7 True True True True Heading 1 True True\n"));
-    const QString pdf = QString::fromUtf8(test::run_program("pdftotext", {"-enc", "UTF-8", path("t.pdf"), "-"}));
+    const QString pdf = da::testing::pdf_text_layer(path("t.pdf"));
     for (const char* text : {"class.xlsx", "170.61", "65.65", "155.59", "57.51"})
         EXPECT_TRUE(pdf.contains(QLatin1String(text))) << text;
+    // Its Persian texts as their letters in reading order.
+    EXPECT_FALSE(da::testing::has_presentation_forms(pdf)) << pdf.toStdString();
+    const QStringList persian = {u"آمار توصیفی"_qs, u"منبع"_qs, u"برگه"_qs, u"کلاس"_qs, u"سطر"_qs, u"شاخص"_qs,
+                                 u"گروه"_qs,        u"پسر"_qs,  u"دختر"_qs, u"قد"_qs,   u"وزن"_qs, u"میانگین"_qs};
+    EXPECT_EQ(da::testing::texts_not_found(pdf, persian), QStringList()) << pdf.toStdString();
 }
 
 TEST_F(DataSetBatch, AllColumnsAreTheColumnsWithNumbers)
