@@ -4,6 +4,7 @@
 #include "reports/docx_writer.h"
 #include "reports/reading_order.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <cairo-pdf.h>
@@ -59,6 +60,7 @@ constexpr double margin = 72; // one inch
 constexpr double text_width = page_width - 2 * margin;
 constexpr double text_bottom = page_height - margin;
 constexpr int pdf_dpi = 300;
+constexpr int jpeg_quality = 94; // Qt's PDF writer's
 constexpr double emu_per_point = 12700;
 
 // Sizes and spacing as the Word document's styles give them.
@@ -173,6 +175,12 @@ void show_line(cairo_t* cr, PangoLayoutLine* line, const char* text, double x, d
 }
 
 enum class Align { Left, Right };
+
+struct Picture
+{
+    QImage image;
+    QByteArray jpeg; // the same picture as a JPEG file, or empty
+};
 
 // A laid-out text. A table cell's lines have a fixed height, its text in their middle: Persian letters, whose font is
 // taller, must not make their rows taller than the others. Other texts keep pango's lines, as tall as their fonts.
@@ -329,7 +337,7 @@ private:
     void add_table(const DocxDocument::Block& block);
 
     QByteArray& out_;
-    std::vector<QImage> pictures_; // by block; declared first, as cairo reads them until the document is finished
+    std::vector<Picture> pictures_; // by block; declared first, as cairo reads them until the document is finished
     Surface surface_;
     Cairo cr_;
     FontMap fonts_;
@@ -381,19 +389,28 @@ double picture_height(const DocxDocument::Block& block)
     return double(block.cy) / emu_per_point;
 }
 
-// The picture of a block as it goes into the PDF: decoded, and no larger than the page can show. A chart drawn at 8
+// The picture of a block as it goes into the PDF: decoded, and no larger than the page can show (a chart drawn at 8
 // inches and shown at 6 has more pixels than that: at the PDF's resolution it looks the same and takes about half
-// the bytes. A null image when the PNG cannot be read.
-QImage page_picture(const QByteArray& png, const DocxDocument::Block& block)
+// the bytes), with an opaque picture's JPEG form, which cairo writes as it is, as Qt's PDF writer did. Compressing
+// the pixels is left to cairo only when there is no JPEG form. A null image when the PNG cannot be read.
+Picture page_picture(const QByteArray& png, const DocxDocument::Block& block)
 {
-    QImage image;
+    Picture picture;
+    QImage& image = picture.image;
     if (!image.loadFromData(png, "PNG")) return {};
     const QSize shown(int(std::lround(picture_width(block) / 72 * pdf_dpi)),
                       int(std::lround(picture_height(block) / 72 * pdf_dpi)));
     if (image.width() > shown.width() && image.height() > shown.height())
         image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The pixel layouts cairo reads as they are.
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const bool opaque = !image.hasAlphaChannel();
+    image = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (opaque) {
+        QBuffer buffer(&picture.jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "JPG", jpeg_quality)) picture.jpeg.clear();
+    }
+    return picture;
 }
 
 void PdfReport::prepare_pictures(const DocxDocument& document)
@@ -404,7 +421,7 @@ void PdfReport::prepare_pictures(const DocxDocument& document)
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (blocks[i].kind == DocxDocument::BlockKind::Picture) pictures.push_back(i);
     }
-    pictures_.assign(blocks.size(), QImage());
+    pictures_.assign(blocks.size(), Picture());
     std::atomic<std::size_t> next = 0;
     std::atomic<bool> out_of_memory = false;
     const auto work = [&] {
@@ -427,13 +444,14 @@ void PdfReport::prepare_pictures(const DocxDocument& document)
     } // the helpers are joined here
     if (out_of_memory) throw std::bad_alloc();
     for (std::size_t i : pictures) {
-        if (pictures_[i].isNull()) throw DocxError("a picture of the report cannot be read");
+        if (pictures_[i].image.isNull()) throw DocxError("a picture of the report cannot be read");
     }
 }
 
 void PdfReport::add_picture(std::size_t index, const DocxDocument::Block& block)
 {
-    const QImage& image = pictures_[index];
+    const QImage& image = pictures_[index].image;
+    const QByteArray& jpeg = pictures_[index].jpeg;
     const double width = picture_width(block);
     const double height = picture_height(block);
     // Cairo reads the pixels when it writes the document out; the image is kept until then.
@@ -442,6 +460,11 @@ void PdfReport::add_picture(std::size_t index, const DocxDocument::Block& block)
                                                                                               : CAIRO_FORMAT_ARGB32,
                                                        image.width(), image.height(), int(image.bytesPerLine())));
     if (cairo_surface_status(pixels.get()) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();
+    if (!jpeg.isEmpty() &&
+        cairo_surface_set_mime_data(pixels.get(), CAIRO_MIME_TYPE_JPEG,
+                                    reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                    (unsigned long)jpeg.size(), nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        throw std::bad_alloc();
 
     make_room(0, height);
     cairo_t* cr = cr_.get();
