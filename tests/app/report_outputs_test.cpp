@@ -183,10 +183,11 @@ TEST_F(ReportOutputsTest, ResultsOfChangedEntriesAreFadedAndTheReportComputesIts
     EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل Word با موفقیت ذخیره شد."));
     const QJsonObject report = docx_tables(out("changed.docx"));
     const QString data_line = report["body"][2].toString();
-    const QString prefix = QStringLiteral("p:Normal:داده‌ها: [");
-    ASSERT_TRUE(data_line.startsWith(prefix) && data_line.endsWith(u']')) << data_line.toStdString();
+    // The list of numbers is held in a left-to-right isolate, so that it keeps its order in a right-to-left paragraph.
+    const QString prefix = QStringLiteral("p:Normal:داده‌ها: \u2066["), suffix = QStringLiteral("]\u2069");
+    ASSERT_TRUE(data_line.startsWith(prefix) && data_line.endsWith(suffix)) << data_line.toStdString();
     std::vector<double> printed;
-    for (const QString& number : data_line.mid(prefix.size()).chopped(1).split(QStringLiteral(", ")))
+    for (const QString& number : data_line.mid(prefix.size()).chopped(suffix.size()).split(QStringLiteral(", ")))
         printed.push_back(number.toDouble());
     EXPECT_EQ(printed, (std::vector<double>{3, 10, 4}));
     const da::ResultsTable expected = da::results_table(da::compute_results(app->analysis_options(), printed).results);

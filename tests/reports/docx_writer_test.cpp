@@ -127,7 +127,7 @@ TEST_F(DocxTest, ReportBlocksReadBackWithPython)
     const std::vector<Block> expected = {
         {"Heading 1", title, {}},
         {"Normal", intro, {}},
-        {"Normal", data, {}},
+        {"Normal", QStringLiteral("داده‌ها: \u2066[1.0, 2.5]\u2069"), {}},
         {"Heading 2", "Histogram", {}},
         {"Normal", "", {{six, six * 200 / 300, sha256_of(wide)}}},
         {"Normal", "", {}},
@@ -145,7 +145,9 @@ TEST_F(DocxTest, ReportBlocksReadBackWithPython)
 
 // A paragraph that starts in Persian runs right to left, and a list of numbers or a file name inside it is a
 // left-to-right run of its own, so that Word keeps its order; headings stand at the right edge whatever their script.
-// The paragraph's text is the text given, only cut into runs.
+// The paragraph's text is that of its runs: the text given, only cut into runs, and a left-to-right run that the bidi
+// algorithm would still reorder (neutrals between its numbers, a sign before one, a percent sign) is held between LRI
+// and PDI marks, as LibreOffice lays out a paragraph by that algorithm alone.
 TEST_F(DocxTest, PersianParagraphsRunRightToLeftWithTheirNumbersAndNamesInRunsOfTheirOwn)
 {
     struct Case
@@ -156,7 +158,8 @@ TEST_F(DocxTest, PersianParagraphsRunRightToLeftWithTheirNumbersAndNamesInRunsOf
         QString align;
         std::vector<std::pair<QString, bool>> runs; // text, right to left
     };
-    const QString isolate = QStringLiteral("\u2068"), pop = QStringLiteral("\u2069");
+    const QString isolate = QStringLiteral("\u2068"), left_to_right = QStringLiteral("\u2066"),
+                  pop = QStringLiteral("\u2069");
     const std::vector<Case> cases = {
         {true, QStringLiteral("نمودارهای تحلیل داده"), true, {}, {{QStringLiteral("نمودارهای تحلیل داده"), true}}},
         {false,
@@ -168,7 +171,20 @@ TEST_F(DocxTest, PersianParagraphsRunRightToLeftWithTheirNumbersAndNamesInRunsOf
          QStringLiteral("داده‌ها: [52.35, -1.5, 90.0]"),
          true,
          {},
-         {{QStringLiteral("داده‌ها: "), true}, {QStringLiteral("[52.35, -1.5, 90.0]"), false}}},
+         {{QStringLiteral("داده‌ها: "), true}, {left_to_right + "[52.35, -1.5, 90.0]" + pop, false}}},
+        {false,
+         QStringLiteral("داده‌ها: [90.0]"),
+         true,
+         {},
+         {{QStringLiteral("داده‌ها: "), true}, {"[90.0]", false}}},
+        {false,
+         QStringLiteral("میانگین -1.5 و 1 a"),
+         true,
+         {},
+         {{QStringLiteral("میانگین "), true},
+          {left_to_right + "-1.5" + pop, false},
+          {QStringLiteral(" و "), true},
+          {left_to_right + "1 a" + pop, false}}},
         {false,
          QStringLiteral("منبع: ") + isolate + "class.xlsx" + pop + QStringLiteral("، برگه: ") + isolate + "Sheet1" +
              pop + QStringLiteral("، 40 سطر"),
@@ -185,7 +201,9 @@ TEST_F(DocxTest, PersianParagraphsRunRightToLeftWithTheirNumbersAndNamesInRunsOf
          QStringLiteral("فاصله اطمینان 95% میانگین"),
          true,
          {},
-         {{QStringLiteral("فاصله اطمینان "), true}, {"95%", false}, {QStringLiteral(" میانگین"), true}}},
+         {{QStringLiteral("فاصله اطمینان "), true},
+          {left_to_right + "95%" + pop, false},
+          {QStringLiteral(" میانگین"), true}}},
         {true, "Histogram", false, "RIGHT (2)", {{"Histogram", false}}},
         {true,
          QStringLiteral("Boxplot - قد - دختر"),
@@ -211,7 +229,10 @@ TEST_F(DocxTest, PersianParagraphsRunRightToLeftWithTheirNumbersAndNamesInRunsOf
         const Case& c = cases[i];
         const QJsonObject paragraph = paragraphs[qsizetype(i)].toObject();
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(paragraph["text"].toString().toUcs4(), c.text.toUcs4());
+        QString text;
+        for (const auto& run : c.runs)
+            text += run.first;
+        EXPECT_EQ(paragraph["text"].toString().toUcs4(), text.toUcs4());
         EXPECT_EQ(paragraph["bidi"].toBool(), c.bidi);
         EXPECT_EQ(paragraph["align"].toString(), c.align);
         std::vector<std::pair<QString, bool>> runs;
@@ -254,8 +275,8 @@ TEST_F(DocxTest, SameContentGivesSameBytes)
 }
 
 // A document without a table keeps its bytes: reports without the results table must not change under anyone who
-// compares them (they changed once, when Persian paragraphs became right to left). The picture is fixed bytes, so no
-// image encoder enters the hash.
+// compares them (they changed when Persian paragraphs became right to left, and when their lists of numbers were
+// isolated). The picture is fixed bytes, so no image encoder enters the hash.
 TEST_F(DocxTest, DocumentWithoutTableKeepsItsBytes)
 {
     // A 2 x 1 RGB PNG: a red and a blue pixel.
@@ -272,8 +293,8 @@ TEST_F(DocxTest, DocumentWithoutTableKeepsItsBytes)
     document.add_heading("Histogram", 2);
     document.add_picture(png_path, 6);
     document.add_paragraph();
-    EXPECT_EQ(QCryptographicHash::hash(document.to_bytes(), QCryptographicHash::Sha256).toHex(),
-              "0b85a4ee04de2498f011e52a9879483d7a2a6d54ff89a1b573cf7ee7ee040240");
+    EXPECT_EQ(QCryptographicHash::hash(document.to_bytes(), QCryptographicHash::Sha256).toHex().toStdString(),
+              "3a687076262f876bccc3d5d65b7fb9a2499dfc8d322e90439122f07f0cfb9bc2");
 }
 
 TEST_F(DocxTest, TextsThatXmlCannotCarryStillGiveAValidDocument)
