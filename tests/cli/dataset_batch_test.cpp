@@ -68,8 +68,10 @@ means = [math.isclose(sheet.cell(row=r, column=c).value, float(expected[(v, g, "
          for r, g in ((2, "پسر"), (3, "دختر")) for c, v in ((3, "قد"), (4, "وزن"))]
 document = docx.Document(sys.argv[3])
 table = [[cell.text for cell in row.cells] for row in document.tables[0].rows]
+# In a right-to-left cell the percent sign's number is held in a left-to-right isolate, which LibreOffice needs.
+rows_in_word = [[text.replace(" 95% ", " \u206695%\u2069 ") for text in row] for row in rows]
 heading = document.paragraphs[0]
-print(len(rows), rows == cells, all(means), sheet.sheet_view.rightToLeft, table == rows,
+print(len(rows), rows == cells, all(means), sheet.sheet_view.rightToLeft, table == rows_in_word,
       heading.style.name, heading.text == "آمار توصیفی", document.paragraphs[1].text == sys.argv[4])
 )"),
                    {path("t.csv"), path("t.xlsx"), path("t.docx"),
