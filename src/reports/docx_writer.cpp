@@ -1,5 +1,6 @@
 #include "reports/docx_writer.h"
 
+#include "reports/reading_order.h"
 #include "values/atomic_file.h"
 #include "values/failure_text.h"
 
@@ -110,18 +111,16 @@ QString xml_safe(const QString& text)
     return out;
 }
 
-// Run properties of table cells: bold for the header, right to left for a cell in a right-to-left script.
+// Run properties: bold for a table's header, right to left for a run in a right-to-left script.
 struct RunStyle
 {
     bool bold = false;
     bool rtl = false;
 };
 
-// The runs of one paragraph: text pieces, with tabs and line breaks as their own elements.
-void write_runs(XmlPart& part, const QString& raw_text, RunStyle style = {})
+// One run: text pieces, with tabs and line breaks as their own elements.
+void write_run(XmlPart& part, const QString& text, RunStyle style)
 {
-    const QString text = xml_safe(raw_text);
-    if (text.isEmpty()) return;
     part.start("w:r");
     if (style.bold || style.rtl) {
         part.start("w:rPr");
@@ -155,6 +154,60 @@ void write_runs(XmlPart& part, const QString& raw_text, RunStyle style = {})
     }
     flush(text.size());
     part.end(); // w:r
+}
+
+// Whether a left-to-right run inside a right-to-left paragraph would lose its order where the reader lays the whole
+// paragraph out by the Unicode bidi algorithm, as LibreOffice does, whatever the runs say: a space or other neutral
+// between its parts while no letter has come before it ("[52.35, 51.15]" would read "[51.15 ,52.35]", "1 a" would
+// read "a 1"), a sign just before its first number ("-1.5" would read "1.5-"), or a percent or other sign of a
+// number's unit (LibreOffice sets "95%" as "%95", although the algorithm keeps it). After a letter everything keeps
+// its order, and so does a decimal point or thousands comma between two digits.
+bool reorders_in_right_to_left_paragraph(const QString& run)
+{
+    auto is_digit = [&](qsizetype i) { return i >= 0 && i < run.size() && run[i].direction() == QChar::DirEN; };
+    bool part_before = false;
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        switch (run[i].direction()) {
+        case QChar::DirL:
+            return false;
+        case QChar::DirEN:
+            part_before = true;
+            continue;
+        case QChar::DirNSM:
+        case QChar::DirBN:
+            continue;
+        case QChar::DirCS:
+        case QChar::DirES:
+            if (is_digit(i - 1) && is_digit(i + 1)) continue;
+            if (!part_before && is_digit(i + 1) && run[i].direction() == QChar::DirES) return true;
+            break;
+        case QChar::DirET:
+            return true;
+        default:
+            break;
+        }
+        if (!part_before) continue;
+        for (qsizetype k = i + 1; k < run.size(); ++k) {
+            const QChar::Direction d = run[k].direction();
+            if (d == QChar::DirL || d == QChar::DirEN) return true;
+        }
+    }
+    return false;
+}
+
+// The runs of one paragraph, one for each stretch of one reading direction: in a right-to-left paragraph a list of
+// numbers or a file name is a left-to-right run, which keeps its order; Persian words are right-to-left runs. A
+// left-to-right run that the bidi algorithm would still reorder is also held in a left-to-right isolate (U+2066 ...
+// U+2069) inside its run, invisible marks that every reader honours.
+void write_runs(XmlPart& part, const QString& raw_text, bool right_to_left_paragraph, bool bold = false)
+{
+    const QString text = xml_safe(raw_text);
+    for (const DirectionRun& run : direction_runs(text, right_to_left_paragraph)) {
+        QString piece = text.mid(run.start, run.length);
+        if (right_to_left_paragraph && !run.right_to_left && reorders_in_right_to_left_paragraph(piece))
+            piece = QChar(0x2066) + piece + QChar(0x2069); // LRI ... PDI
+        write_run(part, piece, {.bold = bold, .rtl = run.right_to_left});
+    }
 }
 
 void write_picture(XmlPart& part, int doc_pr_id, int image, qint64 cx, qint64 cy)
@@ -259,7 +312,7 @@ void write_table(XmlPart& part, const std::vector<QStringList>& rows)
             else
                 part.empty("w:jc", {{"w:val", str("right")}});
             part.end();
-            write_runs(part, text, {.bold = r == 0, .rtl = rtl});
+            write_runs(part, text, rtl, r == 0);
             part.end(); // w:p
             part.end(); // w:tc
         }
@@ -755,15 +808,29 @@ QByteArray DocxDocument::document_xml() const
         }
         part.start("w:p");
         switch (block.kind) {
-        case BlockKind::Heading:
+        case BlockKind::Heading: {
+            // A heading stands at the right edge: a right-to-left one starts there, any other is aligned there.
+            const bool rtl = is_right_to_left_paragraph(block.text);
             part.start("w:pPr");
             part.empty("w:pStyle", {{"w:val", QStringLiteral("Heading%1").arg(block.level)}});
+            if (rtl)
+                part.empty("w:bidi");
+            else
+                part.empty("w:jc", {{"w:val", str("right")}});
             part.end();
-            write_runs(part, block.text);
+            write_runs(part, block.text, rtl);
             break;
-        case BlockKind::Paragraph:
-            write_runs(part, block.text);
+        }
+        case BlockKind::Paragraph: {
+            const bool rtl = is_right_to_left_paragraph(block.text);
+            if (rtl) {
+                part.start("w:pPr");
+                part.empty("w:bidi");
+                part.end();
+            }
+            write_runs(part, block.text, rtl);
             break;
+        }
         case BlockKind::Picture:
             write_picture(part, ++doc_pr_id, block.image, block.cx, block.cy);
             break;

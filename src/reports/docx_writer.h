@@ -31,6 +31,10 @@ public:
 // Texts are written as given, with two adjustments: a tab becomes a tab stop and a line break (LF, CR or CR LF)
 // becomes a line break inside the paragraph; characters that XML 1.0 cannot carry (other control characters,
 // unpaired surrogates, U+FFFE and U+FFFF) are each replaced by U+FFFD, the replacement character.
+//
+// A heading or paragraph whose text starts in a right-to-left script (Persian) is a right-to-left paragraph; its
+// text is cut into runs of one direction each (`direction_runs`), the Persian ones marked right to left, so that a
+// list of numbers or a file name inside it keeps its order. Headings stand at the right edge whatever their script.
 class DocxDocument
 {
 public:
@@ -50,7 +54,8 @@ public:
     // Appends a table laid out from the right with the borders of the table style "Table Grid", which the package
     // then carries; the first row is the header, bold and repeated on every page. A cell whose text holds
     // right-to-left letters is a right-to-left paragraph; any other (a number, a list of numbers) a left-to-right
-    // paragraph aligned to the right, so that its digits and commas keep their order. Rows shorter than the first
+    // paragraph aligned to the right, so that its digits and commas keep their order. Cells are cut into runs as
+    // paragraphs are. Rows shorter than the first
     // are padded with empty cells. std::invalid_argument for a table without rows or columns.
     void add_table(std::span<const QStringList> rows);
 

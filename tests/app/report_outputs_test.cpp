@@ -8,6 +8,7 @@
 #include "analysis/results_table.h"
 #include "charts/ui/chart_export.h"
 #include "reports/temp_files.h"
+#include "support/pdf_text.h"
 #include "support/run_client.h"
 #include "values/ui/entry_model.h"
 
@@ -55,22 +56,6 @@ QString pdf_info(const QString& path)
     for (QString& line : lines)
         line = line.simplified();
     return lines.join(u'\n');
-}
-
-// The text as a reader copies it: the PDF maps shaped Arabic-script glyphs to their presentation forms, which
-// compatibility normalisation takes back to the letters; the joiner controls have no glyph and are not in it.
-QString pdf_text(const QString& path)
-{
-    QString text =
-        QString::fromUtf8(run_program(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), "UTF-8", path, "-"}))
-            .normalized(QString::NormalizationForm_KC);
-    text.remove(QChar(0x200C));
-    return text;
-}
-
-QString without_joiners(QString text)
-{
-    return text.remove(QChar(0x200C));
 }
 
 class ReportOutputsTest : public OutputAppTest
@@ -198,10 +183,11 @@ TEST_F(ReportOutputsTest, ResultsOfChangedEntriesAreFadedAndTheReportComputesIts
     EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل Word با موفقیت ذخیره شد."));
     const QJsonObject report = docx_tables(out("changed.docx"));
     const QString data_line = report["body"][2].toString();
-    const QString prefix = QStringLiteral("p:Normal:داده‌ها: [");
-    ASSERT_TRUE(data_line.startsWith(prefix) && data_line.endsWith(u']')) << data_line.toStdString();
+    // The list of numbers is held in a left-to-right isolate, so that it keeps its order in a right-to-left paragraph.
+    const QString prefix = QStringLiteral("p:Normal:داده‌ها: \u2066["), suffix = QStringLiteral("]\u2069");
+    ASSERT_TRUE(data_line.startsWith(prefix) && data_line.endsWith(suffix)) << data_line.toStdString();
     std::vector<double> printed;
-    for (const QString& number : data_line.mid(prefix.size()).chopped(1).split(QStringLiteral(", ")))
+    for (const QString& number : data_line.mid(prefix.size()).chopped(suffix.size()).split(QStringLiteral(", ")))
         printed.push_back(number.toDouble());
     EXPECT_EQ(printed, (std::vector<double>{3, 10, 4}));
     const da::ResultsTable expected = da::results_table(da::compute_results(app->analysis_options(), printed).results);
@@ -232,14 +218,23 @@ TEST_F(ReportOutputsTest, BothWordReportsWriteTheSameReportAsPdf)
     EXPECT_TRUE(info.contains(QStringLiteral("Title: نمودارهای تحلیل داده"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Pages: %1").arg(export_pages))) << info.toStdString();
     // The headings in logical order, one after another as in the Word report.
-    const QString text = pdf_text(out("export.pdf"));
+    const QString text = pdf_text_layer(out("export.pdf"));
     qsizetype at = 0;
     for (const QString& heading : {QStringLiteral("نمودارهای تحلیل داده"), QStringLiteral("نتایج آماری"),
                                    QStringLiteral("Histogram"), QStringLiteral("Boxplot")}) {
-        const qsizetype found = text.indexOf(without_joiners(heading), at);
+        const qsizetype found = text.indexOf(drawn_letters(heading), at);
         EXPECT_GE(found, at) << heading.toStdString() << " in\n" << text.toStdString();
         if (found >= 0) at = found;
     }
+    // Every Persian text as its letters in reading order, words whole, as a viewer's search finds them; the data list
+    // in its order.
+    EXPECT_FALSE(has_presentation_forms(text)) << text.toStdString();
+    QStringList persian = {QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:"),
+                           QStringLiteral("داده‌ها"), QStringLiteral("نام"), QStringLiteral("مقدار")};
+    for (const QStringList& pair : shown_pairs())
+        persian << pair[0];
+    persian << QStringLiteral("[3.0, -1.0, 4.0]");
+    EXPECT_EQ(texts_not_found(text, persian), QStringList()) << text.toStdString();
     EXPECT_TRUE(QDir(temp_dir.path()).isEmpty());
     app->word_export_window()->close();
     flush_deletions();
@@ -251,7 +246,7 @@ TEST_F(ReportOutputsTest, BothWordReportsWriteTheSameReportAsPdf)
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("فایل PDF با موفقیت ذخیره شد."));
     EXPECT_TRUE(pdf_info(out("window.PDF")).contains(QStringLiteral("Pages: 1")));
-    EXPECT_TRUE(pdf_text(out("window.PDF")).contains(QStringLiteral("Histogram")));
+    EXPECT_TRUE(pdf_text_layer(out("window.PDF")).contains(QStringLiteral("Histogram")));
 }
 
 // The PDF's results table as the Word one: names on the right, one line to a row, so that the heading and 25 results
@@ -266,11 +261,8 @@ TEST_F(ReportOutputsTest, ThePdfTableHasItsNamesOnTheRightAndFitsOnePage)
     save_word_export(out("table.pdf"), {"Histogram", "Boxplot"}, true);
     EXPECT_EQ(prompts.messages().back().text, QStringLiteral("فایل PDF با موفقیت ذخیره شد."));
     EXPECT_TRUE(pdf_info(out("table.pdf")).contains(QStringLiteral("Pages: 3")));
-    const QString page =
-        QString::fromUtf8(run_program(QStringLiteral("pdftotext"),
-                                      {"-enc", "UTF-8", "-bbox", "-f", "1", "-l", "1", out("table.pdf"), "-"}))
-            .normalized(QString::NormalizationForm_KC);
-    // The words with their left edges: numbers whole, Persian letter by letter.
+    const QString page = pdf_text_layer(out("table.pdf"), {"-bbox", "-f", "1", "-l", "1"});
+    // The words with their left edges, Persian words whole as numbers are.
     std::map<QString, std::pair<double, double>> words; // text: left edge, top
     std::vector<std::pair<double, double>> persian;     // left edge, top
     static const QRegularExpression word(
@@ -282,12 +274,13 @@ TEST_F(ReportOutputsTest, ThePdfTableHasItsNamesOnTheRightAndFitsOnePage)
         words.emplace(text, at);
         if (!text.isEmpty() && text.front().direction() == QChar::DirAL) persian.push_back(at);
     }
-    // The mean's row: its value in the left half of the page, its name in the right half.
+    // The mean's row: its value in the left half of the page, its name in the right half. A row is 19.5 points tall;
+    // the Persian font's boxes start a few points above the Latin one's.
     ASSERT_TRUE(words.contains(QStringLiteral("8.48"))) << page.toStdString();
     const auto [value_left, row_top] = words[QStringLiteral("8.48")];
     EXPECT_LT(value_left, 595 / 2.0);
     const bool name_on_the_right = std::any_of(persian.begin(), persian.end(), [&](const auto& letter) {
-        return std::abs(letter.second - row_top) < 3 && letter.first > 595 / 2.0;
+        return std::abs(letter.second - row_top) < 8 && letter.first > 595 / 2.0;
     });
     EXPECT_TRUE(name_on_the_right);
     EXPECT_TRUE(words.contains(QStringLiteral("p&lt;0.001"))) << "the last result is on the first page";
@@ -389,7 +382,7 @@ TEST_F(ReportOutputsTest, AChartSavesAsPngSvgAndPdfAndCopiesToTheClipboard)
     ASSERT_TRUE(page.hasMatch()) << info.toStdString();
     EXPECT_NEAR(page.captured(1).toDouble(), figure_size.width() * 72 / 100.0, 0.5) << info.toStdString();
     EXPECT_NEAR(page.captured(2).toDouble(), figure_size.height() * 72 / 100.0, 0.5) << info.toStdString();
-    EXPECT_TRUE(pdf_text(out("chart.pdf")).contains(QStringLiteral("Line Plot"))) << "text stays text";
+    EXPECT_TRUE(pdf_text_layer(out("chart.pdf")).contains(QStringLiteral("Line Plot"))) << "text stays text";
 
     QApplication::clipboard()->clear();
     QAction* copy = chart_action(0, "copy_chart_image");

@@ -87,7 +87,7 @@ TEST_F(ReportsTest, ChartWindowReportHoldsTheHeaderAndEveryShownChart)
     EXPECT_EQ(dialog.filters[2].pattern, QStringLiteral("*.*"));
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, word_saved);
-    expect_report(read_docx_blocks(out("report.docx")), QStringLiteral("داده‌ها: [1.0, 2.5, 7.0]"),
+    expect_report(read_docx_blocks(out("report.docx")), QStringLiteral("داده‌ها: \u2066[1.0, 2.5, 7.0]\u2069"),
                   {{"Histogram", true}, {"Line Plot", true}, {"Bar Chart", true}});
     EXPECT_TRUE(temp_dir_is_empty());
     EXPECT_TRUE(app->temp_files().paths().isEmpty());
@@ -110,7 +110,7 @@ TEST_F(ReportsTest, ChartWindowReportKeepsTheHeadingOfAChartThatFails)
     delete app->plot_canvases()[0].figure.data(); // the first chart can no longer be written
     prompts.answer(out("report.docx"));
     press_save_in_chart_window();
-    expect_report(read_docx_blocks(out("report.docx")), QStringLiteral("داده‌ها: [1.0, 2.0]"),
+    expect_report(read_docx_blocks(out("report.docx")), QStringLiteral("داده‌ها: \u2066[1.0, 2.0]\u2069"),
                   {{"Histogram", false}, {"ECDF", true}});
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, saved_without(1, 2));
@@ -168,7 +168,7 @@ TEST_F(ReportsTest, WordExportWindowWritesTickedChartsInCatalogueOrder)
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages()[0].text, saved_without(1, 3));
     // The pie fails on the negative value and leaves nothing behind.
-    expect_report(read_docx_blocks(out("export.docx")), QStringLiteral("داده‌ها: [3.0, -1.0, 4.0]"),
+    expect_report(read_docx_blocks(out("export.docx")), QStringLiteral("داده‌ها: \u2066[3.0, -1.0, 4.0]\u2069"),
                   {{"Histogram", true}, {"Scatter Plot", true}});
     ASSERT_EQ(console.lines().size(), 1);
     EXPECT_TRUE(console.lines()[0].startsWith(QStringLiteral("خطا در رسم نمودار Pie Chart: ")));

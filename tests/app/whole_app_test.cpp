@@ -99,7 +99,7 @@ TEST_F(WholeAppTest, TypicalRoad)
     const auto blocks = read_docx_blocks(report);
     ASSERT_EQ(blocks.size(), 9u);
     EXPECT_EQ(blocks[0].style, QStringLiteral("Heading 1"));
-    EXPECT_EQ(blocks[2].text, QStringLiteral("داده‌ها: [2.0, 4.0, 4.0, 5.0, 10.0]"));
+    EXPECT_EQ(blocks[2].text, QStringLiteral("داده‌ها: \u2066[2.0, 4.0, 4.0, 5.0, 10.0]\u2069"));
     EXPECT_EQ(blocks[3].text, QStringLiteral("Histogram"));
     EXPECT_EQ(blocks[4].pictures, 1);
     EXPECT_EQ(blocks[6].text, QStringLiteral("Boxplot"));

@@ -5,6 +5,7 @@
 
 #include "analysis/results.h"
 #include "reports/results_csv.h"
+#include "support/pdf_text.h"
 #include "support/run_client.h"
 
 #include <QDir>
@@ -447,9 +448,21 @@ print(json.dumps([[cell.text for cell in row.cells] for row in table.rows], ensu
                                        QJsonArray{names[0].first, "4.60"}, QJsonArray{names[1].first, "4.50"}};
     EXPECT_EQ(QJsonDocument::fromJson(table).array(), expected_table);
 
-    const QString text = QString::fromUtf8(test::run_program("pdftotext", {"-enc", "UTF-8", path("report.pdf"), "-"}));
+    const QString text = da::testing::pdf_text_layer(path("report.pdf"));
     for (const QString& name : catalogue_names)
         EXPECT_TRUE(text.contains(name)) << name.toStdString();
+    // The Persian texts as their letters in reading order, the data list in its order.
+    EXPECT_FALSE(da::testing::has_presentation_forms(text)) << text.toStdString();
+    const QStringList persian = {QStringLiteral("نمودارهای تحلیل داده"),
+                                 QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:"),
+                                 QStringLiteral("داده‌ها"),
+                                 results_heading,
+                                 QStringLiteral("نام"),
+                                 QStringLiteral("مقدار"),
+                                 names[0].first,
+                                 names[1].first,
+                                 QStringLiteral("[1.0, 2.0, 2.0, 3.0, 4.0, 5.0, 5.0, 6.0, 8.0, 10.0]")};
+    EXPECT_EQ(da::testing::texts_not_found(text, persian), QStringList()) << text.toStdString();
 }
 
 TEST_F(BatchMode, PicturesAreNamedAfterTheirCharts)

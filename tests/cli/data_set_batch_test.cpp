@@ -3,6 +3,7 @@
 
 #include "batch_support.h"
 #include "data_set_batch_support.h"
+#include "support/pdf_text.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -67,16 +68,23 @@ means = [math.isclose(sheet.cell(row=r, column=c).value, float(expected[(v, g, "
          for r, g in ((2, "پسر"), (3, "دختر")) for c, v in ((3, "قد"), (4, "وزن"))]
 document = docx.Document(sys.argv[3])
 table = [[cell.text for cell in row.cells] for row in document.tables[0].rows]
+# In a right-to-left cell the percent sign's number is held in a left-to-right isolate, which LibreOffice needs.
+rows_in_word = [[text.replace(" 95% ", " \u206695%\u2069 ") for text in row] for row in rows]
 heading = document.paragraphs[0]
-print(len(rows), rows == cells, all(means), sheet.sheet_view.rightToLeft, table == rows,
+print(len(rows), rows == cells, all(means), sheet.sheet_view.rightToLeft, table == rows_in_word,
       heading.style.name, heading.text == "آمار توصیفی", document.paragraphs[1].text == sys.argv[4])
 )"),
                    {path("t.csv"), path("t.xlsx"), path("t.docx"),
                     u"منبع: \u2068class.xlsx\u2069، برگه: \u2068کلاس\u2069، 40 سطر"_qs, class_figures});
     EXPECT_EQ(read, QByteArray("7 True True True True Heading 1 True True\n"));
-    const QString pdf = QString::fromUtf8(test::run_program("pdftotext", {"-enc", "UTF-8", path("t.pdf"), "-"}));
+    const QString pdf = da::testing::pdf_text_layer(path("t.pdf"));
     for (const char* text : {"class.xlsx", "170.61", "65.65", "155.59", "57.51"})
         EXPECT_TRUE(pdf.contains(QLatin1String(text))) << text;
+    // Its Persian texts as their letters in reading order.
+    EXPECT_FALSE(da::testing::has_presentation_forms(pdf)) << pdf.toStdString();
+    const QStringList persian = {u"آمار توصیفی"_qs, u"منبع"_qs, u"برگه"_qs, u"کلاس"_qs, u"سطر"_qs, u"شاخص"_qs,
+                                 u"گروه"_qs,        u"پسر"_qs,  u"دختر"_qs, u"قد"_qs,   u"وزن"_qs, u"میانگین"_qs};
+    EXPECT_EQ(da::testing::texts_not_found(pdf, persian), QStringList()) << pdf.toStdString();
 }
 
 TEST_F(DataSetBatch, AllColumnsAreTheColumnsWithNumbers)

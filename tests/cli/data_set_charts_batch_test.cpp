@@ -3,6 +3,7 @@
 
 #include "batch_support.h"
 #include "data_set_batch_support.h"
+#include "support/pdf_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,8 +194,16 @@ print(rows == cells, table == rows, paragraphs[0] == ("Heading 1", "جدول ف�
 )"),
                                        {path("f.csv"), path("f.xlsx"), path("f.docx")});
     EXPECT_EQ(read, QByteArray("True True True True 5\n"));
-    const QString pdf = QString::fromUtf8(test::run_program("pdftotext", {"-enc", "UTF-8", path("f.pdf"), "-"}));
+    const QString pdf = da::testing::pdf_text_layer(path("f.pdf"));
     EXPECT_TRUE(pdf.contains(u"100.0"_qs));
+    // Every Persian text of the report as its letters in reading order: the headings and every cell of the table.
+    EXPECT_FALSE(da::testing::has_presentation_forms(pdf)) << pdf.toStdString();
+    QStringList persian = {u"جدول فراوانی"_qs, u"جنسیت"_qs};
+    for (const QString& line : QString::fromUtf8(printed.out).split(u"\r\n"_qs, Qt::SkipEmptyParts)) {
+        for (const QString& cell : line.split(u','))
+            if (cell.isRightToLeft()) persian << cell;
+    }
+    EXPECT_EQ(da::testing::texts_not_found(pdf, persian), QStringList()) << pdf.toStdString();
 }
 
 TEST_F(DataSetChartsBatch, TheBarChartOfCountsIsAPictureAndFollowsTheFrequencyTableInTheReport)

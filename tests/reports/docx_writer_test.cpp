@@ -127,7 +127,7 @@ TEST_F(DocxTest, ReportBlocksReadBackWithPython)
     const std::vector<Block> expected = {
         {"Heading 1", title, {}},
         {"Normal", intro, {}},
-        {"Normal", data, {}},
+        {"Normal", QStringLiteral("داده‌ها: \u2066[1.0, 2.5]\u2069"), {}},
         {"Heading 2", "Histogram", {}},
         {"Normal", "", {{six, six * 200 / 300, sha256_of(wide)}}},
         {"Normal", "", {}},
@@ -141,6 +141,105 @@ TEST_F(DocxTest, ReportBlocksReadBackWithPython)
     EXPECT_TRUE(report["zip_ok"].toBool());
     // A4 portrait.
     EXPECT_EQ(report["page"].toArray(), (QJsonArray{11906 * 635, 16838 * 635}));
+}
+
+// A paragraph that starts in Persian runs right to left, and a list of numbers or a file name inside it is a
+// left-to-right run of its own, so that Word keeps its order; headings stand at the right edge whatever their script.
+// The paragraph's text is that of its runs: the text given, only cut into runs, and a left-to-right run that the bidi
+// algorithm would still reorder (neutrals between its numbers, a sign before one, a percent sign) is held between LRI
+// and PDI marks, as LibreOffice lays out a paragraph by that algorithm alone.
+TEST_F(DocxTest, PersianParagraphsRunRightToLeftWithTheirNumbersAndNamesInRunsOfTheirOwn)
+{
+    struct Case
+    {
+        bool heading;
+        QString text;
+        bool bidi;
+        QString align;
+        std::vector<std::pair<QString, bool>> runs; // text, right to left
+    };
+    const QString isolate = QStringLiteral("\u2068"), left_to_right = QStringLiteral("\u2066"),
+                  pop = QStringLiteral("\u2069");
+    const std::vector<Case> cases = {
+        {true, QStringLiteral("نمودارهای تحلیل داده"), true, {}, {{QStringLiteral("نمودارهای تحلیل داده"), true}}},
+        {false,
+         QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:"),
+         true,
+         {},
+         {{QStringLiteral("نمودارهای مربوط به تحلیل داده‌ها:"), true}}},
+        {false,
+         QStringLiteral("داده‌ها: [52.35, -1.5, 90.0]"),
+         true,
+         {},
+         {{QStringLiteral("داده‌ها: "), true}, {left_to_right + "[52.35, -1.5, 90.0]" + pop, false}}},
+        {false,
+         QStringLiteral("داده‌ها: [90.0]"),
+         true,
+         {},
+         {{QStringLiteral("داده‌ها: "), true}, {"[90.0]", false}}},
+        {false,
+         QStringLiteral("میانگین -1.5 و 1 a"),
+         true,
+         {},
+         {{QStringLiteral("میانگین "), true},
+          {left_to_right + "-1.5" + pop, false},
+          {QStringLiteral(" و "), true},
+          {left_to_right + "1 a" + pop, false}}},
+        {false,
+         QStringLiteral("منبع: ") + isolate + "class.xlsx" + pop + QStringLiteral("، برگه: ") + isolate + "Sheet1" +
+             pop + QStringLiteral("، 40 سطر"),
+         true,
+         {},
+         {{QStringLiteral("منبع: ") + isolate, true},
+          {"class.xlsx", false},
+          {pop + QStringLiteral("، برگه: ") + isolate, true},
+          {"Sheet1", false},
+          {pop + QStringLiteral("، "), true},
+          {"40", false},
+          {QStringLiteral(" سطر"), true}}},
+        {false,
+         QStringLiteral("فاصله اطمینان 95% میانگین"),
+         true,
+         {},
+         {{QStringLiteral("فاصله اطمینان "), true},
+          {left_to_right + "95%" + pop, false},
+          {QStringLiteral(" میانگین"), true}}},
+        {true, "Histogram", false, "RIGHT (2)", {{"Histogram", false}}},
+        {true,
+         QStringLiteral("Boxplot - قد - دختر"),
+         false,
+         "RIGHT (2)",
+         {{"Boxplot - ", false}, {QStringLiteral("قد - دختر"), true}}},
+        {false, "Note: 3 values", false, {}, {{"Note: 3 values", false}}},
+        {false, "", false, {}, {}},
+    };
+    da::DocxDocument document;
+    for (const Case& c : cases) {
+        if (c.heading)
+            document.add_heading(c.text, 2);
+        else
+            document.add_paragraph(c.text);
+    }
+    const QString path = dir.filePath("directions.docx");
+    document.save(path);
+
+    const QJsonArray paragraphs = read_back(path)["paragraphs"].toArray();
+    ASSERT_EQ(paragraphs.size(), qsizetype(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QJsonObject paragraph = paragraphs[qsizetype(i)].toObject();
+        SCOPED_TRACE(c.text.toStdString());
+        QString text;
+        for (const auto& run : c.runs)
+            text += run.first;
+        EXPECT_EQ(paragraph["text"].toString().toUcs4(), text.toUcs4());
+        EXPECT_EQ(paragraph["bidi"].toBool(), c.bidi);
+        EXPECT_EQ(paragraph["align"].toString(), c.align);
+        std::vector<std::pair<QString, bool>> runs;
+        for (const QJsonValue& run : paragraph["runs"].toArray())
+            runs.emplace_back(run[0].toString(), run[1].toBool());
+        EXPECT_EQ(runs, c.runs);
+    }
 }
 
 TEST_F(DocxTest, SameContentGivesSameBytes)
@@ -200,8 +299,9 @@ TEST_F(DocxTest, TheStreamedPackageIsThePackageMadeInMemory)
     EXPECT_TRUE(read_back(path)["zip_ok"].toBool());
 }
 
-// A document without a table keeps the bytes it has always had: reports without the results table must not change
-// under anyone who compares them. The picture is fixed bytes, so no image encoder enters the hash.
+// A document without a table keeps its bytes: reports without the results table must not change under anyone who
+// compares them (they changed when Persian paragraphs became right to left, and when their lists of numbers were
+// isolated). The picture is fixed bytes, so no image encoder enters the hash.
 TEST_F(DocxTest, DocumentWithoutTableKeepsItsBytes)
 {
     // A 2 x 1 RGB PNG: a red and a blue pixel.
@@ -218,8 +318,8 @@ TEST_F(DocxTest, DocumentWithoutTableKeepsItsBytes)
     document.add_heading("Histogram", 2);
     document.add_picture(png_path, 6);
     document.add_paragraph();
-    EXPECT_EQ(QCryptographicHash::hash(document.to_bytes(), QCryptographicHash::Sha256).toHex(),
-              "6b52c4088689cf759c012b871a077ddaae81105d851e5a3d4b857d1e55600654");
+    EXPECT_EQ(QCryptographicHash::hash(document.to_bytes(), QCryptographicHash::Sha256).toHex().toStdString(),
+              "3a687076262f876bccc3d5d65b7fb9a2499dfc8d322e90439122f07f0cfb9bc2");
 }
 
 TEST_F(DocxTest, TextsThatXmlCannotCarryStillGiveAValidDocument)

@@ -1,7 +1,8 @@
 """Reads a DOCX file with python-docx and prints what a reader of the document sees, as JSON.
 
 Output: {"paragraphs": [{"style": name, "text": text, "pictures": [{"cx": emu, "cy": emu, "sha256": hex,
-"content_type": type}]}], "page": [width_emu, height_emu], "zip": [[name, [y, m, d, h, min, s], method]]}.
+"content_type": type}], "bidi": bool, "align": jc or null, "runs": [[text, rtl]]}], "page": [width_emu, height_emu],
+"zip": [[name, [y, m, d, h, min, s], method]]}.
 """
 import hashlib
 import json
@@ -27,7 +28,19 @@ def main(path):
                 "sha256": hashlib.sha256(part.blob).hexdigest(),
                 "content_type": part.content_type,
             })
-        paragraphs.append({"style": paragraph.style.name, "text": paragraph.text, "pictures": pictures})
+        ppr = paragraph._p.pPr
+        runs = []
+        for run in paragraph.runs:
+            rpr = run._r.rPr
+            runs.append([run.text, rpr is not None and rpr.find(qn("w:rtl")) is not None])
+        paragraphs.append({
+            "style": paragraph.style.name,
+            "text": paragraph.text,
+            "pictures": pictures,
+            "bidi": ppr is not None and ppr.find(qn("w:bidi")) is not None,
+            "align": None if paragraph.alignment is None else str(paragraph.alignment),
+            "runs": runs,
+        })
     section = document.sections[0]
     with zipfile.ZipFile(path) as archive:
         entries = [[info.filename, list(info.date_time), info.compress_type] for info in archive.infolist()]
