@@ -292,8 +292,8 @@ TEST(HandWrittenPackages, APrefixedSheetKeepsItsNumbersWhateverTheOtherSheetHold
             EXPECT_EQ(prefixed.values, (std::vector<double>{4503599627370496.0, 0.30000000000000004}));
         } else if (form == ImportedItems::Cells) {
             EXPECT_EQ(prefixed.cell_numbers, (std::vector<double>{4503599627370496.0, 0.30000000000000004}));
-            EXPECT_EQ(prefixed.cells, (std::vector<QString>{format_round_trip(4503599627370496.0),
-                                                            QStringLiteral("0.30000000000000004")}));
+            // A number cell gives its value alone, without a text.
+            EXPECT_EQ(prefixed.cells, std::vector<QString>(2));
         } else {
             EXPECT_EQ(plain.items, std::vector<QString>{QStringLiteral("1e-05")});
             EXPECT_EQ(prefixed.items, (std::vector<QString>{format_round_trip(4503599627370496.0),
