@@ -1,6 +1,6 @@
-#include "values/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "support/full_disk.h"
+#include "values/atomic_file.h"
 
 #include <QDir>
 #include <QFile>

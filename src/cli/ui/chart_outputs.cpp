@@ -5,12 +5,12 @@
 #include "charts/ui/data_set_charts.h"
 #include "charts/ui/figures.h"
 #include "cli/progress_line.h"
-#include "values/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "reports/output_texts.h"
 #include "reports/temp_files.h"
 #include "reports/ui/chart_report.h"
 #include "reports/ui/report_pdf.h"
+#include "values/atomic_file.h"
 #include "values/failure_text.h"
 
 #include <QDir>

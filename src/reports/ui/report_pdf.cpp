@@ -1,8 +1,8 @@
 #include "reports/ui/report_pdf.h"
 
-#include "values/atomic_file.h"
 #include "reports/docx_writer.h"
 #include "reports/reading_order.h"
+#include "values/atomic_file.h"
 
 #include <QBuffer>
 #include <QImage>
