@@ -40,6 +40,15 @@ std::string describe(const Block& block)
     return "[" + block.style.toStdString() + "] " + ::da::fuzz::describe(block.text);
 }
 
+// The text without the isolate marks (U+2066, U+2069) that the writer puts around a left-to-right stretch of a
+// right-to-left paragraph: the words come back as they were given, only held in their order.
+QString without_isolates(QString text)
+{
+    text.remove(QChar(0x2066));
+    text.remove(QChar(0x2069));
+    return text;
+}
+
 // The text as it must come back: tab kept, each line break (CR LF, CR or LF) as LF, and every character outside
 // XML 1.0's range (other C0 controls, unpaired surrogates, U+FFFE, U+FFFF) as U+FFFD.
 QString expected_text(const QString& text)
@@ -197,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(blocks.size() == expected.size(),
                std::to_string(blocks.size()) + " paragraphs, expected " + std::to_string(expected.size()));
     for (std::size_t i = 0; i < blocks.size(); ++i)
-        FUZZ_CHECK(blocks[i].style == expected[i].style && blocks[i].text == expected[i].text,
+        FUZZ_CHECK(blocks[i].style == expected[i].style &&
+                       without_isolates(blocks[i].text) == without_isolates(expected[i].text),
                    "paragraph " + std::to_string(i) + ": " + describe(blocks[i]) + "\nexpected " +
                        describe(expected[i]));
     return 0;
