@@ -53,6 +53,17 @@ std::map<std::tuple<QString, QString, QString>, QString> expected_figures()
 class DataSetChartsTest : public DataSetWindowFixture
 {
 protected:
+    // The class workbook with "قد" and "وزن" ticked and split by "جنسیت", its chart window opened.
+    SecondaryWindow* open_height_and_weight_charts_by_sex()
+    {
+        open_class_workbook();
+        tick(u"قد"_qs);
+        tick(u"وزن"_qs);
+        choose_in("data_set_group", u"جنسیت"_qs);
+        part<QPushButton>("show_data_set_charts")->click();
+        return chart_window();
+    }
+
     SecondaryWindow* chart_window() const
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -92,12 +103,7 @@ protected:
 
 TEST_F(DataSetChartsTest, TheChartWindowDrawsTheTickedKindsOfTheTickedVariablesByGroup)
 {
-    open_class_workbook();
-    tick(u"قد"_qs);
-    tick(u"وزن"_qs);
-    choose_in("data_set_group", u"جنسیت"_qs);
-    part<QPushButton>("show_data_set_charts")->click();
-    SecondaryWindow* charts = chart_window();
+    SecondaryWindow* charts = open_height_and_weight_charts_by_sex();
     ASSERT_NE(charts, nullptr);
     EXPECT_TRUE(window_exists(app->data_set_commands().chart_window()));
     EXPECT_EQ(InputGrab::instance().holder(), charts);
@@ -200,12 +206,7 @@ TEST_F(DataSetChartsTest, TheChartWindowDrawsTheTickedKindsOfTheTickedVariablesB
 
 TEST_F(DataSetChartsTest, FiguresAreDrawnUnderTheProgressDialogAndSavedOrCopiedFromTheirContextMenu)
 {
-    open_class_workbook();
-    tick(u"قد"_qs);
-    tick(u"وزن"_qs);
-    choose_in("data_set_group", u"جنسیت"_qs);
-    part<QPushButton>("show_data_set_charts")->click();
-    SecondaryWindow* charts = chart_window();
+    SecondaryWindow* charts = open_height_and_weight_charts_by_sex();
     ASSERT_NE(charts, nullptr);
     QStringList titles;
     prompts.on_long_work([&titles](Progress&, QDialog& dialog) { titles << dialog.windowTitle(); });
